@@ -1,0 +1,58 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+namespace app {
+
+int parse_options(int argc, char** argv, Options& o) {
+  CLI::App cli{"snek: a top-down survival game in which you are a snake"};
+  cli.set_version_flag("--version", std::string("snek ") + SNEK_VERSION);
+  cli.add_flag("--headless", o.headless, "run without a window, at a fixed frame time");
+  cli.add_option("--scene", o.scene, "the scene to start in (a name under scenes/)");
+  auto* secs = cli.add_option("--seconds", o.seconds, "run seconds to play, then stop")
+                   ->check(CLI::Range(0.0, 1e7));
+  cli.add_option("--frames", o.frames, "frames to play, then stop")
+      ->check(CLI::Range(0.0, 1e7))
+      ->excludes(secs);
+  cli.add_option("--dt", o.dt, "frame time of a headless run in seconds (default 1/60)")
+      ->check(CLI::Range(1e-4, 1.0));
+  cli.add_option("--seed", o.seed, "seed of the random numbers");
+  cli.add_option("--input", o.input_file, "scripted input file (docs/input-scripts.md)")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--set", o.sets, "SELECTOR.FIELD=VALUE, applied after the scene loads")
+      ->take_all();
+  cli.add_option("--dump", o.dump, "write the live state as JSON at the end (- for stdout)");
+  cli.add_option("--data-dir", o.data_dir, "the persistent data folder");
+  cli.add_option("--content", o.content, "the folder that holds scenes/ and assets/")
+      ->check(CLI::ExistingDirectory);
+  cli.add_flag("--check", o.check, "load and validate every scene and prefab, then exit");
+  cli.add_option("--screenshot", o.screenshot, "render the final frame to this PNG file");
+  cli.add_option("--size", o.size, "screenshot or window size, WxH (default 1280x720)");
+  auto* fs = cli.add_flag("--fullscreen", o.fullscreen, "start in full screen");
+  cli.add_flag("--windowed", o.windowed, "start in a window")->excludes(fs);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << cli.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << "snek " << SNEK_VERSION << "\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "snek: " << e.what() << " (see snek --help)\n";
+    return 2;
+  }
+  if (!o.size.empty()) {
+    int w = 0, h = 0;
+    char x = 0;
+    if (std::sscanf(o.size.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 ||
+        h < 16 || w > 8192 || h > 8192) {
+      std::cerr << "snek: --size: expected WxH such as 1280x720, got \"" << o.size << "\"\n";
+      return 2;
+    }
+  }
+  return -1;
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+// The command line of the `snek` executable.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::string scene;
+  double seconds = -1;
+  long long frames = -1;
+  double dt = 1.0 / 60.0;
+  uint64_t seed = 1;
+  std::string input_file;
+  std::vector<std::string> sets;
+  std::string dump;
+  std::string data_dir;
+  std::string content;
+  bool check = false;
+  std::string screenshot;
+  std::string size = "1280x720";
+  bool fullscreen = false;
+  bool windowed = false;
+};
+
+// Returns -1 to go on, or the exit code (0 after --help or --version, 2 on a bad
+// command line, having printed one line on the error output).
+int parse_options(int argc, char** argv, Options& out);
+
+// Runs the game as the options say and returns the exit code.
+int run(const Options& opt, const char* argv0);
+
+}  // namespace app

@@ -1,0 +1,116 @@
+// Components: behaviour attached to a scene object, called by the engine at fixed moments.
+//
+// Lifecycle (see docs/architecture.md for the full contract):
+//   awake      once, when the object is first active in the hierarchy
+//   on_enable  each time the component is enabled on an active object
+//   start      once, in step 2 of the first frame after it became enabled and active
+//   update     every frame while enabled and active (step 3)
+//   on_disable the reverse of on_enable; destroying an enabled component calls it first
+//   on_destroy once, when destroyed, if awake had run
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/field.h"
+#include "platform/core/object.h"
+#include "platform/routines/routine.h"
+
+namespace eng {
+
+class GameObject;
+class Engine;
+class Collider2D;
+struct RoutineRec;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  virtual const char* type_name() const = 0;
+  virtual void visit_fields(FieldVisitor& v) = 0;
+  virtual std::unique_ptr<Component> make_blank() const = 0;
+
+  // Hooks. Do nothing by default.
+  virtual void awake() {}
+  virtual void on_enable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void on_disable() {}
+  virtual void on_destroy() {}
+  virtual void on_trigger_enter(Collider2D&) {}
+  virtual void on_trigger_stay(Collider2D&) {}
+  virtual void on_trigger_exit(Collider2D&) {}
+
+  // Checks authored values after a load (arrays too short for the rules, say); each
+  // problem is reported with the file and object path, and fails the load.
+  virtual void validate(std::vector<std::string>& problems) const { (void)problems; }
+
+  // Subclasses that add no fields inherit this empty list.
+  template <class V>
+  void fields(V&) {}
+
+  GameObject& game_object() const { return *go_; }
+  GameObject* game_object_ptr() const { return go_; }
+  Engine& engine() const;
+
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool on);
+  // Enabled and on an object active in the hierarchy.
+  bool is_active_and_enabled() const;
+  bool started() const { return started_; }
+
+  // Routines. The first step runs before start_routine returns. Starting on an
+  // object that is not active in the hierarchy does nothing.
+  void start_routine(std::string_view name, Routine r);
+  // Stops every running instance of that name on this component.
+  void stop_routine(std::string_view name);
+  void stop_all_routines();
+  bool routine_running(std::string_view name) const;
+
+ private:
+  friend class Engine;
+  friend class SceneBuilder;
+  friend class GameObject;
+  GameObject* go_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enable_called_ = false;  // on_enable ran and on_disable has not yet
+  bool started_ = false;
+  bool queued_start_ = false;
+  bool destroyed_ = false;
+  std::vector<RoutineRec*> routines_;  // frames owned by this component, live or not yet freed
+};
+
+using ComponentFactory = std::unique_ptr<Component> (*)();
+
+// The component types scene data may name.
+bool register_component_factory(const char* name, ComponentFactory f);
+ComponentFactory find_component_factory(std::string_view name);
+std::vector<std::string> registered_component_names();
+
+template <class T>
+bool register_component(const char* name) {
+  return register_component_factory(name, []() -> std::unique_ptr<Component> {
+    return std::make_unique<T>();
+  });
+}
+
+}  // namespace eng
+
+// Boilerplate every concrete component class carries.
+#define ENG_COMPONENT(Type)                                                    \
+ public:                                                                       \
+  static constexpr const char* kTypeName = #Type;                              \
+  const char* type_name() const override { return #Type; }                     \
+  void visit_fields(::eng::FieldVisitor& v) override { this->fields(v); }      \
+  std::unique_ptr<::eng::Component> make_blank() const override {              \
+    return std::make_unique<Type>();                                           \
+  }
+
+// Lets scene data name the type. Put it in the type's .cpp file.
+#define ENG_REGISTER_COMPONENT(Type) \
+  static const bool eng_registered_##Type = ::eng::register_component<Type>(#Type)

@@ -1,0 +1,564 @@
+#include "platform/core/engine.h"
+
+#include "platform/core/scene.h"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+#include <stdexcept>
+
+namespace eng {
+
+struct RoutineRec {
+  Routine::Handle h;
+  Component* owner;
+  std::string name;
+  size_t index;  // into Engine::routines_, fixed until the end-of-frame compaction
+  bool stopped = false;
+  bool done = false;
+};
+
+Engine* Engine::current_ = nullptr;
+
+namespace {
+constexpr double kNever = std::numeric_limits<double>::infinity();
+// Game time is a sum of float frame times; a wait that should end on a frame must not
+// slip to the next one by a rounding error.
+constexpr double kTimeSlack = 1e-7;
+}  // namespace
+
+// ---------------------------------------------------------------- Object
+
+Object::~Object() {
+  if (!dead_) mark_dead();
+}
+
+detail::LifeBlock* Object::life_block() {
+  if (dead_) return nullptr;
+  if (!life_) life_ = new detail::LifeBlock{this, 1};
+  return life_;
+}
+
+void Object::mark_dead() {
+  dead_ = true;
+  if (life_) {
+    life_->obj = nullptr;
+    if (--life_->refs == 0) delete life_;
+    life_ = nullptr;
+  }
+}
+
+// ---------------------------------------------------------------- Engine
+
+Engine::Engine() : Engine(Config{}) {}
+
+Engine::Engine(Config cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed) {
+  previous_ = current_;
+  current_ = this;
+}
+
+Engine::~Engine() {
+  // Routine frames first: their locals may hold references into objects.
+  for (auto& e : routines_) {
+    if (e.rec->h) e.rec->h.destroy();
+    delete e.rec;
+  }
+  routines_.clear();
+  for (auto& c : components_)
+    if (c) c->routines_.clear();
+  systems_.clear();
+  system_index_.clear();
+  for (auto& o : objects_) {
+    for (auto& c : o->components_)
+      if (c->alive()) c->mark_dead();
+    if (o->alive()) o->mark_dead();
+  }
+  dead_components_.clear();
+  objects_.clear();
+  current_ = previous_;
+}
+
+Engine& Engine::current() {
+  if (!current_) throw std::logic_error("no engine is running");
+  return *current_;
+}
+
+int Engine::random_range(int a, int b) {
+  if (b <= a) return a;
+  uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
+  // Rejection keeps every value equally likely and the sequence the same on every
+  // standard library, which std::uniform_int_distribution does not promise.
+  uint64_t limit = std::numeric_limits<uint64_t>::max() - std::numeric_limits<uint64_t>::max() % span;
+  uint64_t r;
+  do r = rng_();
+  while (r >= limit);
+  return static_cast<int>(a + static_cast<int64_t>(r % span));
+}
+
+void Engine::seed(uint64_t s) { rng_.seed(s); }
+
+// ---------------------------------------------------------------- objects
+
+void Engine::register_object(GameObject* o) { objects_.emplace_back(o); }
+
+void Engine::register_component(Component* c) { components_.push_back(c); }
+
+GameObject* Engine::create_object(std::string name, GameObject* parent) {
+  auto* o = new GameObject(*this, std::move(name));
+  register_object(o);
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(o);
+    o->in_scene_ = parent->in_scene_;
+    o->template_ = parent->template_;
+  } else {
+    roots_.push_back(o);
+    o->in_scene_ = true;
+  }
+  refresh_active(o);
+  return o;
+}
+
+void Engine::attach_root(GameObject* o) {
+  o->parent_ = nullptr;
+  roots_.push_back(o);
+}
+
+void Engine::detach(GameObject* o) {
+  if (o->parent_) {
+    auto& ch = o->parent_->children_;
+    ch.erase(std::remove(ch.begin(), ch.end(), o), ch.end());
+    o->parent_ = nullptr;
+  } else {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+  }
+}
+
+void Engine::dont_destroy_on_load(GameObject* o) {
+  if (!o || !o->alive()) return;
+  o->root()->persistent_ = true;
+}
+
+void Engine::refresh_active(GameObject* o) {
+  bool now = o->alive() && o->in_scene_ && !o->template_ && o->active_self_ &&
+             (!o->parent_ || o->parent_->active_h_);
+  if (now == o->active_h_) return;
+  o->active_h_ = now;
+  if (now)
+    enter_hierarchy(o);
+  else
+    leave_hierarchy(o);
+}
+
+void Engine::enter_hierarchy(GameObject* o) {
+  // Components may deactivate or destroy their own object in any call; stop as soon as
+  // the object is no longer active, the nested call has done the rest.
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (!c->alive()) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->awake();
+      if (!o->alive() || !o->active_h_) return;
+    }
+    if (c->alive() && c->enabled_) enable_component(c);
+    if (!o->alive() || !o->active_h_) return;
+  }
+  for (size_t i = 0; i < o->children_.size(); ++i) {
+    refresh_active(o->children_[i]);
+    if (!o->alive() || !o->active_h_) return;
+  }
+}
+
+void Engine::leave_hierarchy(GameObject* o) {
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (!c->alive()) continue;
+    disable_component(c);
+    stop_routines(c, {}, true);
+    if (!o->alive() || o->active_h_) return;
+  }
+  for (size_t i = 0; i < o->children_.size(); ++i) {
+    refresh_active(o->children_[i]);
+    if (!o->alive() || o->active_h_) return;
+  }
+}
+
+void Engine::enable_component(Component* c) {
+  if (c->enable_called_) return;
+  c->enable_called_ = true;
+  c->on_enable();
+  if (c->alive() && c->enable_called_ && !c->started_) queue_start(c);
+}
+
+void Engine::disable_component(Component* c) {
+  if (!c->enable_called_) return;
+  c->enable_called_ = false;
+  c->on_disable();
+}
+
+void Engine::queue_start(Component* c) {
+  if (c->queued_start_) return;
+  c->queued_start_ = true;
+  start_queue_.push_back(c);
+}
+
+void Engine::destroy(Object* o, float delay) {
+  if (!o || !o->alive()) return;
+  if (delay > 0) {
+    delayed_.push_back({RefBase(o), time_ + delay});
+    return;
+  }
+  if (auto* go = dynamic_cast<GameObject*>(o))
+    destroy_object(go);
+  else if (auto* c = dynamic_cast<Component*>(o))
+    destroy_component(c);
+}
+
+namespace {
+void collect_subtree(GameObject* o, std::vector<GameObject*>& out) {
+  out.push_back(o);
+  for (GameObject* ch : o->children()) collect_subtree(ch, out);
+}
+}  // namespace
+
+void Engine::destroy_object(GameObject* o) {
+  if (!o->alive()) return;
+  std::vector<GameObject*> tree;
+  collect_subtree(o, tree);
+  // Disable what was enabled, then tell each awoken component, then cut the references.
+  for (GameObject* x : tree) {
+    if (!x->alive()) continue;
+    for (size_t i = 0; i < x->components_.size(); ++i) {
+      Component* c = x->components_[i].get();
+      if (!c->alive()) continue;
+      disable_component(c);
+      stop_routines(c, {}, true);
+    }
+    x->active_h_ = false;
+  }
+  for (GameObject* x : tree) {
+    for (size_t i = 0; i < x->components_.size(); ++i) {
+      Component* c = x->components_[i].get();
+      if (!c->alive() || c->destroyed_) continue;
+      c->destroyed_ = true;
+      if (c->awoken_) c->on_destroy();
+      stop_routines(c, {}, true);
+    }
+  }
+  for (GameObject* x : tree) {
+    for (auto& c : x->components_)
+      if (c->alive()) c->mark_dead();
+    if (x->alive()) x->mark_dead();
+  }
+  detach(o);
+  any_dead_ = true;
+}
+
+void Engine::destroy_component(Component* c) {
+  if (!c->alive() || c->destroyed_) return;
+  disable_component(c);
+  stop_routines(c, {}, true);
+  c->destroyed_ = true;
+  if (c->awoken_) c->on_destroy();
+  stop_routines(c, {}, true);
+  c->mark_dead();
+  any_dead_ = true;
+}
+
+GameObject* Engine::find(std::string_view path) const { return find_in(roots_, path); }
+
+std::string Engine::path_of(const GameObject* o) {
+  if (!o) return {};
+  std::string p;
+  for (const GameObject* x = o; x; x = x->parent_) {
+    std::string seg = x->name_;
+    int k = x->same_name_index();
+    if (k > 0) seg += "#" + std::to_string(k);
+    p = "/" + seg + p;
+  }
+  return p;
+}
+
+std::vector<Component*> Engine::components_of_type(std::string_view type_name) const {
+  std::vector<Component*> out;
+  for (Component* c : components_)
+    if (c && c->alive() && !c->game_object().template_ && type_name == c->type_name())
+      out.push_back(c);
+  return out;
+}
+
+void Engine::note_moved(GameObject* o) {
+  if (o->queued_moved_) return;
+  o->queued_moved_ = true;
+  moved_.push_back(o);
+}
+
+std::vector<GameObject*> Engine::take_moved() {
+  std::vector<GameObject*> out;
+  out.swap(moved_);
+  for (GameObject* o : out) o->queued_moved_ = false;
+  out.erase(std::remove_if(out.begin(), out.end(), [](GameObject* o) { return !o->alive(); }),
+            out.end());
+  return out;
+}
+
+// ---------------------------------------------------------------- routines
+
+void Engine::start_routine(Component* owner, std::string_view name, Routine r) {
+  Routine::Handle h = r.release();
+  if (!h) return;
+  if (!owner->alive() || !owner->game_object().active_in_hierarchy()) {
+    h.destroy();
+    return;
+  }
+  auto* rec = new RoutineRec{h, owner, std::string(name), routines_.size()};
+  owner->routines_.push_back(rec);
+  routines_.push_back({kNever, std::numeric_limits<int64_t>::max(), rec});
+  resume(rec->index);
+}
+
+void Engine::resume(size_t index) {
+  RoutineRec* rec = routines_[index].rec;
+  if (rec->stopped || rec->done) return;
+  auto& p = rec->h.promise();
+  p.wait = WaitKind::None;
+  rec->h.resume();
+  // The step may have started routines (routines_ grew) or stopped this one.
+  if (p.error) {
+    rec->done = true;
+    routines_dirty_ = true;
+    std::exception_ptr err = p.error;
+    p.error = nullptr;
+    std::string what = "routine \"" + rec->name + "\" of " + rec->owner->type_name() + " on " +
+                       path_of(rec->owner->game_object_ptr()) + " failed: ";
+    try {
+      std::rethrow_exception(err);
+    } catch (const std::exception& e) {
+      what += e.what();
+    } catch (...) {
+      what += "unknown exception";
+    }
+    throw RoutineError(what);
+  }
+  if (rec->h.done()) {
+    rec->done = true;
+    routines_dirty_ = true;
+    return;
+  }
+  RoutineEntry& e = routines_[rec->index];
+  e.wake_frame = frame_ + 1;
+  e.wake_time = p.wait == WaitKind::Seconds ? time_ + p.wait_seconds : -kNever;
+}
+
+void Engine::stop_routines(Component* owner, std::string_view name, bool all) {
+  for (RoutineRec* rec : owner->routines_) {
+    if (rec->stopped || rec->done) continue;
+    if (all || rec->name == name) {
+      rec->stopped = true;
+      routines_dirty_ = true;
+    }
+  }
+}
+
+bool Engine::routine_running(const Component* owner, std::string_view name) const {
+  for (RoutineRec* rec : owner->routines_)
+    if (!rec->stopped && !rec->done && rec->name == name) return true;
+  return false;
+}
+
+size_t Engine::routine_count() const {
+  size_t n = 0;
+  for (auto& e : routines_)
+    if (!e.rec->stopped && !e.rec->done) ++n;
+  return n;
+}
+
+void Engine::run_routines() {
+  const double now = time_ + kTimeSlack;
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    const RoutineEntry& e = routines_[i];
+    if (e.wake_frame > frame_ || e.wake_time > now) continue;
+    resume(i);
+  }
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::run_starts() {
+  for (size_t i = 0; i < start_queue_.size(); ++i) {
+    Component* c = start_queue_[i];
+    c->queued_start_ = false;
+    if (!c->alive() || c->started_ || !c->enable_called_) continue;
+    c->started_ = true;
+    c->start();
+  }
+  start_queue_.clear();
+}
+
+void Engine::run_updates() {
+  // Components created during this pass wait for their start in the next frame.
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->started_ || !c->enable_called_ || !c->alive()) continue;
+    c->update();
+  }
+}
+
+void Engine::run_deferred() {
+  if (!delayed_.empty()) {
+    std::vector<Delayed> due;
+    for (size_t i = 0; i < delayed_.size();) {
+      if (!delayed_[i].target) {
+        delayed_.erase(delayed_.begin() + i);
+      } else if (delayed_[i].due <= time_ + kTimeSlack) {
+        due.push_back(std::move(delayed_[i]));
+        delayed_.erase(delayed_.begin() + i);
+      } else {
+        ++i;
+      }
+    }
+    for (auto& d : due) destroy(d.target.object());
+  }
+  if (pending_scene_) {
+    std::string name = std::move(*pending_scene_);
+    pending_scene_.reset();
+    load_scene_now(name);
+  }
+}
+
+void Engine::free_dead() {
+  if (routines_dirty_) {
+    routines_dirty_ = false;
+    size_t w = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+      RoutineRec* rec = routines_[i].rec;
+      if (rec->stopped || rec->done) {
+        rec->h.destroy();
+        auto& own = rec->owner->routines_;
+        own.erase(std::remove(own.begin(), own.end(), rec), own.end());
+        delete rec;
+        continue;
+      }
+      rec->index = w;
+      routines_[w++] = routines_[i];
+    }
+    routines_.resize(w);
+  }
+  if (!any_dead_) return;
+  any_dead_ = false;
+  auto dead_c = [](Component* c) { return !c || !c->alive(); };
+  components_.erase(std::remove_if(components_.begin(), components_.end(), dead_c),
+                    components_.end());
+  start_queue_.erase(std::remove_if(start_queue_.begin(), start_queue_.end(), dead_c),
+                     start_queue_.end());
+  moved_.erase(std::remove_if(moved_.begin(), moved_.end(),
+                              [](GameObject* o) { return !o->alive(); }),
+               moved_.end());
+  // Single components destroyed on live objects leave their object's list here.
+  for (auto& o : objects_) {
+    if (!o->alive()) continue;
+    auto& cs = o->components_;
+    for (size_t i = 0; i < cs.size();) {
+      if (!cs[i]->alive()) {
+        dead_components_.push_back(std::move(cs[i]));
+        cs.erase(cs.begin() + i);
+      } else {
+        ++i;
+      }
+    }
+  }
+  dead_components_.clear();
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                [](const std::unique_ptr<GameObject>& o) { return !o->alive(); }),
+                 objects_.end());
+}
+
+void Engine::step(float dt) {
+  ++frame_;
+  unscaled_dt_ = dt;
+  dt_ = dt * time_scale_;
+  real_time_ += dt;
+  time_ += dt_;
+
+  for (auto& s : systems_) s->on_input(*this);  // 1
+  run_starts();                                 // 2
+  run_updates();                                // 3
+  run_routines();                               // 4
+  if (dt_ > 0)                                  // 5
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->on_contacts(*this);
+  run_deferred();  // 6
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->on_late(*this);
+  if (draw_requested_ || draw_every_frame_) {  // 7
+    draw_requested_ = false;
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->on_draw(*this);
+  }
+  free_dead();  // 8
+}
+
+void Engine::load_scene(std::string name) { pending_scene_ = std::move(name); }
+
+void Engine::unload_scene() {
+  for (auto& s : systems_) s->on_scene_unload(*this);
+  std::vector<GameObject*> old;
+  for (GameObject* r : roots_)
+    if (!r->persistent_) old.push_back(r);
+  for (GameObject* r : old) destroy_object(r);
+}
+
+// ---------------------------------------------------------------- Component
+
+Component::~Component() = default;
+
+Engine& Component::engine() const { return go_->engine(); }
+
+void Component::set_enabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (!alive() || !go_ || !go_->active_in_hierarchy() || !awoken_) return;
+  if (on)
+    engine().enable_component(this);
+  else
+    engine().disable_component(this);
+}
+
+bool Component::is_active_and_enabled() const {
+  return alive() && enabled_ && go_ && go_->active_in_hierarchy();
+}
+
+void Component::start_routine(std::string_view name, Routine r) {
+  engine().start_routine(this, name, std::move(r));
+}
+void Component::stop_routine(std::string_view name) { engine().stop_routines(this, name, false); }
+void Component::stop_all_routines() { engine().stop_routines(this, {}, true); }
+bool Component::routine_running(std::string_view name) const {
+  return engine().routine_running(this, name);
+}
+
+// ---------------------------------------------------------------- registry
+
+namespace {
+std::map<std::string, ComponentFactory, std::less<>>& registry() {
+  static std::map<std::string, ComponentFactory, std::less<>> r;
+  return r;
+}
+}  // namespace
+
+bool register_component_factory(const char* name, ComponentFactory f) {
+  registry()[name] = f;
+  return true;
+}
+
+ComponentFactory find_component_factory(std::string_view name) {
+  auto it = registry().find(name);
+  return it == registry().end() ? nullptr : it->second;
+}
+
+std::vector<std::string> registered_component_names() {
+  std::vector<std::string> out;
+  for (auto& [k, v] : registry()) out.push_back(k);
+  return out;
+}
+
+}  // namespace eng

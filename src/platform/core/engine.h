@@ -1,0 +1,256 @@
+// The engine: owns every scene object, runs the frame, the routines, deferred
+// destruction and scene loads. One engine is current at a time; components reach it
+// through Component::engine() or Engine::current().
+//
+// One frame (Engine::step), the only place this order is written:
+//   0. time advances (frame time x time scale)
+//   1. input                      (systems: on_input)
+//   2. start of every component that became ready since the last frame
+//   3. update of every enabled component on an active object, in creation order
+//   4. routines whose wait has run out, in the order they were started
+//   5. contacts, only when the frame's scaled time is above zero (systems: on_contacts)
+//   6. deferred work: due delayed destroys, then a requested scene load
+//      (systems: on_late after it, e.g. sound playback advancing)
+//   7. draw (systems: on_draw; skipped headless unless a screenshot is due)
+//   8. memory of destroyed objects and finished routines is freed
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+
+namespace eng {
+
+class Engine;
+
+// A per-engine service with hooks into the frame (physics, input, audio, drawing).
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void on_input(Engine&) {}
+  virtual void on_contacts(Engine&) {}
+  virtual void on_late(Engine&) {}
+  virtual void on_draw(Engine&) {}
+  // Before the objects of the old scene are destroyed by a scene load.
+  virtual void on_scene_unload(Engine&) {}
+};
+
+struct SceneError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Thrown out of Engine::step when a routine lets an exception escape.
+struct RoutineError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Engine {
+ public:
+  struct Config {
+    std::filesystem::path content_dir = ".";  // holds scenes/ and assets/
+    std::filesystem::path data_dir;           // the persistent data folder; empty: none
+    uint64_t seed = 1;
+  };
+
+  Engine();
+  explicit Engine(Config cfg);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& current();
+  static bool has_current() { return current_ != nullptr; }
+
+  const Config& config() const { return cfg_; }
+  const std::filesystem::path& content_dir() const { return cfg_.content_dir; }
+  const std::filesystem::path& data_dir() const { return cfg_.data_dir; }
+
+  // ---- time
+  double time() const { return time_; }                 // game seconds since start
+  double unscaled_time() const { return real_time_; }  // run seconds since start
+  float delta_time() const { return dt_; }              // this frame, scaled
+  float unscaled_delta_time() const { return unscaled_dt_; }
+  float time_scale() const { return time_scale_; }
+  void set_time_scale(float s) { time_scale_ = s < 0 ? 0 : s; }
+  int64_t frame() const { return frame_; }
+
+  // ---- random whole numbers in [a, b); b <= a gives a
+  int random_range(int a, int b);
+  void seed(uint64_t s);
+
+  // ---- objects
+  // A new object at the top of the scene (or under parent), active, with no components.
+  GameObject* create_object(std::string name = "GameObject", GameObject* parent = nullptr);
+  // A copy of the template tree: every field of every component copied, references
+  // into the template tree pointed at the copies, others kept.
+  GameObject* instantiate(GameObject* tmpl, GameObject* parent = nullptr);
+  GameObject* instantiate(GameObject* tmpl, Vec3 position, Quat rotation,
+                          GameObject* parent = nullptr);
+  // Destroys an object (with its children and components) or a single component at
+  // once: references test empty immediately. With a delay, at step 6 of the first
+  // frame at least `delay` game seconds later.
+  void destroy(Object* o, float delay = 0);
+  void destroy(GameObject* o, float delay = 0) { destroy(static_cast<Object*>(o), delay); }
+  void destroy(Component* c, float delay = 0) { destroy(static_cast<Object*>(c), delay); }
+  // Keeps the object's root across scene loads.
+  void dont_destroy_on_load(GameObject* o);
+
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  // "/A/B#1/C": absolute path from the roots; "#k" picks the k-th sibling of that name.
+  GameObject* find(std::string_view path) const;
+  static std::string path_of(const GameObject* o);
+  // Every live component with exactly this type name, in creation order.
+  std::vector<Component*> components_of_type(std::string_view type_name) const;
+  template <class T>
+  std::vector<T*> find_all() const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (c && c->alive())
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* find_first() const {
+    for (Component* c : components_)
+      if (c && c->alive() && c->game_object().active_in_hierarchy())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+
+  // ---- scenes
+  // Loads at step 6 of this frame: objects not kept across loads are destroyed first.
+  void load_scene(std::string name);
+  // Loads at once (start-up, tests). Throws SceneError naming file, object and reason.
+  void load_scene_now(const std::string& name);
+  const std::string& scene_name() const { return scene_name_; }
+  // The template of scenes/prefabs/NAME.json, loaded once and kept.
+  GameObject* prefab(const std::string& name);
+  // Builds scenes/<name>.json without running it; one line per fault.
+  std::vector<std::string> validate_scene(const std::string& name);
+  // Builds a scene from JSON text as if it were scenes/<name>.json (tests).
+  void load_scene_json(const std::string& name, const Json& doc);
+
+  // ---- systems
+  template <class S>
+  S& system() {
+    auto it = system_index_.find(typeid(S));
+    if (it != system_index_.end()) return *static_cast<S*>(it->second);
+    auto s = std::make_unique<S>(*this);
+    S* p = s.get();
+    system_index_[typeid(S)] = p;
+    systems_.push_back(std::move(s));
+    return *p;
+  }
+  template <class S>
+  S* find_system() const {
+    auto it = system_index_.find(typeid(S));
+    return it == system_index_.end() ? nullptr : static_cast<S*>(it->second);
+  }
+
+  // ---- the frame
+  void step(float dt);
+  // Draw in this frame's step 7 (a screenshot or a window frame).
+  void request_draw() { draw_requested_ = true; }
+  void set_draw_every_frame(bool on) { draw_every_frame_ = on; }
+
+  // Objects whose world transform changed since the last call, among those watched.
+  std::vector<GameObject*> take_moved();
+
+  // Routine bookkeeping (used by Component).
+  void start_routine(Component* owner, std::string_view name, Routine r);
+  void stop_routines(Component* owner, std::string_view name, bool all);
+  bool routine_running(const Component* owner, std::string_view name) const;
+  size_t routine_count() const;
+
+  // Names of the component types' fields in a scene's loader live here (scene.cpp).
+  friend class SceneBuilder;
+  friend class GameObject;
+  friend class Component;
+
+ private:
+  struct RoutineEntry {
+    double wake_time;
+    int64_t wake_frame;
+    RoutineRec* rec;
+  };
+
+  void register_object(GameObject* o);
+  void register_component(Component* c);
+  void enter_hierarchy(GameObject* o);  // o became active in the hierarchy
+  void leave_hierarchy(GameObject* o);  // o stopped being active in the hierarchy
+  void refresh_active(GameObject* o);
+  void enable_component(Component* c);
+  void disable_component(Component* c);
+  void destroy_object(GameObject* o);
+  void destroy_component(Component* c);
+  void queue_start(Component* c);
+  void run_starts();
+  void run_updates();
+  void run_routines();
+  void run_deferred();
+  void free_dead();
+  void resume(size_t index);
+  void unload_scene();
+  void note_moved(GameObject* o);
+  void attach_root(GameObject* o);
+  void detach(GameObject* o);
+
+  static Engine* current_;
+  Config cfg_;
+  Engine* previous_ = nullptr;
+
+  double time_ = 0, real_time_ = 0;
+  float dt_ = 0, unscaled_dt_ = 0, time_scale_ = 1;
+  int64_t frame_ = 0;
+  std::mt19937_64 rng_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;  // every object, owner of all
+  std::vector<GameObject*> roots_;
+  std::vector<Component*> components_;  // creation order; null once dead and compacted
+  std::vector<Component*> start_queue_;
+  std::vector<std::unique_ptr<Component>> dead_components_;
+  bool any_dead_ = false;
+
+  std::vector<RoutineEntry> routines_;
+  bool routines_dirty_ = false;
+  bool in_routine_pass_ = false;
+
+  struct Delayed {
+    RefBase target;
+    double due;
+  };
+  std::vector<Delayed> delayed_;
+  std::optional<std::string> pending_scene_;
+  std::string scene_name_;
+  std::map<std::string, GameObject*> prefabs_;
+  std::vector<GameObject*> moved_;
+
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::map<std::type_index, EngineSystem*> system_index_;
+  bool draw_requested_ = false, draw_every_frame_ = false;
+};
+
+// Short forms for game code.
+namespace Time {
+inline float deltaTime() { return Engine::current().delta_time(); }
+inline double time() { return Engine::current().time(); }
+inline float timeScale() { return Engine::current().time_scale(); }
+inline void setTimeScale(float s) { Engine::current().set_time_scale(s); }
+}  // namespace Time
+
+namespace Random {
+inline int Range(int a, int b) { return Engine::current().random_range(a, b); }
+}  // namespace Random
+
+}  // namespace eng

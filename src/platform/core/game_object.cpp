@@ -1,0 +1,176 @@
+#include "platform/core/game_object.h"
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+
+namespace eng {
+
+GameObject::GameObject(Engine& e, std::string name) : engine_(&e), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::set_active(bool on) {
+  if (!alive() || active_self_ == on) return;
+  active_self_ = on;
+  engine_->refresh_active(this);
+}
+
+GameObject* GameObject::find_child(std::string_view name) const {
+  for (GameObject* c : children_)
+    if (c->alive() && c->name_ == name) return c;
+  return nullptr;
+}
+
+GameObject* GameObject::root() {
+  GameObject* r = this;
+  while (r->parent_) r = r->parent_;
+  return r;
+}
+
+bool GameObject::is_ancestor_of(const GameObject* o) const {
+  for (const GameObject* x = o ? o->parent_ : nullptr; x; x = x->parent_)
+    if (x == this) return true;
+  return false;
+}
+
+int GameObject::same_name_index() const {
+  const std::vector<GameObject*>& sib = parent_ ? parent_->children_ : engine_->roots();
+  int k = 0;
+  for (GameObject* s : sib) {
+    if (s == this) return k;
+    if (s->alive() && !s->template_ && s->name_ == name_) ++k;
+  }
+  return 0;
+}
+
+void GameObject::set_parent(GameObject* p, bool world_stays) {
+  if (!alive() || p == parent_ || p == this || (p && is_ancestor_of(p)) || (p && !p->alive()))
+    return;
+  Vec3 wp;
+  Quat wr;
+  Vec3 ws;
+  if (world_stays) {
+    wp = position();
+    wr = rotation();
+    ws = lossy_scale();
+  }
+  engine_->detach(this);
+  if (p) {
+    parent_ = p;
+    p->children_.push_back(this);
+  } else {
+    engine_->attach_root(this);
+    // A root is no longer kept across loads through a former ancestor.
+  }
+  if (world_stays) {
+    parent_ = p;
+    if (p) {
+      Quat pr = p->rotation();
+      Vec3 ps = p->lossy_scale();
+      local_pos_ = p->inverse_transform_point(wp);
+      local_rot_ = (pr.inverse() * wr).normalized();
+      auto div = [](float a, float b) { return b == 0.f ? 0.f : a / b; };
+      local_scale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    } else {
+      local_pos_ = wp;
+      local_rot_ = wr;
+      local_scale_ = ws;
+    }
+  }
+  mark_transform_dirty();
+  engine_->refresh_active(this);
+}
+
+void GameObject::attach_component(std::unique_ptr<Component> c) {
+  Component* p = c.get();
+  p->go_ = this;
+  components_.push_back(std::move(c));
+  engine_->register_component(p);
+  if (active_h_) {
+    p->awoken_ = true;
+    p->awake();
+    if (p->alive() && p->enabled_ && active_h_) engine_->enable_component(p);
+  }
+}
+
+Component* GameObject::get_component_by_type(std::string_view type_name) const {
+  for (auto& c : components_)
+    if (c->alive() && type_name == c->type_name()) return c.get();
+  return nullptr;
+}
+
+// ---- transform
+
+void GameObject::mark_transform_dirty() {
+  // Invariant: a dirty object has only dirty descendants, and each watched dirty object
+  // is queued (or was taken by a system that then read its world transform, which
+  // cleans it). So the walk may stop at an object that is already dirty.
+  if (watched_ > 0) engine_->note_moved(this);
+  if (world_dirty_) return;
+  world_dirty_ = true;
+  for (GameObject* c : children_) c->mark_transform_dirty();
+}
+
+void GameObject::refresh_world() const {
+  if (!world_dirty_) return;
+  if (parent_) {
+    parent_->refresh_world();
+    world_rot_ = parent_->world_rot_ * local_rot_;
+    world_scale_ = Vec3::scale(parent_->world_scale_, local_scale_);
+    world_pos_ = parent_->world_pos_ + parent_->world_rot_ * Vec3::scale(parent_->world_scale_, local_pos_);
+  } else {
+    world_rot_ = local_rot_;
+    world_scale_ = local_scale_;
+    world_pos_ = local_pos_;
+  }
+  world_dirty_ = false;
+}
+
+void GameObject::set_local_position(Vec3 p) {
+  local_pos_ = p;
+  mark_transform_dirty();
+}
+void GameObject::set_local_rotation(Quat q) {
+  local_rot_ = q.normalized();
+  mark_transform_dirty();
+}
+void GameObject::set_local_scale(Vec3 s) {
+  local_scale_ = s;
+  mark_transform_dirty();
+}
+
+Vec3 GameObject::position() const {
+  refresh_world();
+  return world_pos_;
+}
+Quat GameObject::rotation() const {
+  refresh_world();
+  return world_rot_;
+}
+Vec3 GameObject::lossy_scale() const {
+  refresh_world();
+  return world_scale_;
+}
+
+void GameObject::set_position(Vec3 p) {
+  set_local_position(parent_ ? parent_->inverse_transform_point(p) : p);
+}
+
+void GameObject::set_rotation(Quat q) {
+  set_local_rotation(parent_ ? parent_->rotation().inverse() * q : q);
+}
+
+Vec3 GameObject::transform_point(Vec3 local) const {
+  refresh_world();
+  return world_pos_ + world_rot_ * Vec3::scale(world_scale_, local);
+}
+
+Vec3 GameObject::inverse_transform_point(Vec3 world) const {
+  refresh_world();
+  Vec3 v = world_rot_.inverse() * (world - world_pos_);
+  auto div = [](float a, float b) { return b == 0.f ? 0.f : a / b; };
+  return {div(v.x, world_scale_.x), div(v.y, world_scale_.y), div(v.z, world_scale_.z)};
+}
+
+}  // namespace eng

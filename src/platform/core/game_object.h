@@ -1,0 +1,161 @@
+// Scene objects: name, tag, active flag, hierarchy, transform and components.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace eng {
+
+class Engine;
+
+class GameObject final : public Object {
+ public:
+  explicit GameObject(Engine& e, std::string name = "GameObject");
+  ~GameObject() override;
+
+  Engine& engine() const { return *engine_; }
+
+  const std::string& name() const { return name_; }
+  void set_name(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void set_tag(std::string t) { tag_ = std::move(t); }
+  bool compare_tag(std::string_view t) const { return tag_ == t; }
+
+  // Its own flag, and whether it and every ancestor are active in a live scene.
+  bool active_self() const { return active_self_; }
+  bool active_in_hierarchy() const { return active_h_; }
+  void set_active(bool on);
+
+  // ---- hierarchy
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  size_t child_count() const { return children_.size(); }
+  GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  GameObject* find_child(std::string_view name) const;
+  // Re-parents; with world_stays the world position, rotation and scale are kept.
+  // nullptr makes it a root of the scene.
+  void set_parent(GameObject* p, bool world_stays = true);
+  GameObject* root();
+  bool is_ancestor_of(const GameObject* o) const;
+  // Index among siblings of the same name (0 for the first), used in paths.
+  int same_name_index() const;
+
+  // ---- transform (local values are relative to the parent)
+  Vec3 local_position() const { return local_pos_; }
+  void set_local_position(Vec3 p);
+  Quat local_rotation() const { return local_rot_; }
+  void set_local_rotation(Quat q);
+  Vec3 local_scale() const { return local_scale_; }
+  void set_local_scale(Vec3 s);
+  Vec3 local_euler_angles() const { return local_rot_.euler_angles(); }
+  void set_local_euler_angles(Vec3 e) { set_local_rotation(Quat::euler(e)); }
+
+  Vec3 position() const;
+  void set_position(Vec3 p);
+  Quat rotation() const;
+  void set_rotation(Quat q);
+  Vec3 euler_angles() const { return rotation().euler_angles(); }
+  void set_euler_angles(Vec3 e) { set_rotation(Quat::euler(e)); }
+  Vec3 lossy_scale() const;
+
+  Vec3 transform_point(Vec3 local) const;
+  Vec3 inverse_transform_point(Vec3 world) const;
+  Vec3 transform_direction(Vec3 local) const { return rotation() * local; }
+  Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
+  Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
+  // Rotates about its own z axis, counter-clockwise for positive degrees.
+  void rotate_z(float deg) { set_local_rotation(local_rot_ * Quat::z_rotation(deg)); }
+
+  // ---- components
+  template <class T, class... A>
+  T* add_component(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T* p = c.get();
+    attach_component(std::move(c));
+    return p;
+  }
+  Component* add_component(std::unique_ptr<Component> c) {
+    Component* p = c.get();
+    attach_component(std::move(c));
+    return p;
+  }
+  template <class T>
+  T* get_component() const {
+    for (auto& c : components_)
+      if (c->alive())
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> get_components() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (c->alive())
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* get_component_in_children(bool include_inactive = false) const {
+    if (!include_inactive && !active_in_hierarchy()) return nullptr;
+    if (auto* t = get_component<T>()) return t;
+    for (auto* ch : children_)
+      if (auto* t = ch->get_component_in_children<T>(include_inactive)) return t;
+    return nullptr;
+  }
+  Component* get_component_by_type(std::string_view type_name) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Templates held by the engine (prefabs) are never in the scene: no calls reach them.
+  bool is_template() const { return template_; }
+  bool persistent() const { return persistent_; }
+
+  // Systems that care when this object's world transform changes (colliders) set this;
+  // the engine then queues the object on every change. See Engine::take_moved().
+  void watch_transform(bool on) { watched_ += on ? 1 : -1; }
+
+ private:
+  friend class Engine;
+  friend class SceneBuilder;
+  void attach_component(std::unique_ptr<Component> c);
+  void mark_transform_dirty();
+  void refresh_world() const;
+
+  Engine* engine_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool active_self_ = true;
+  bool active_h_ = false;
+  bool in_scene_ = false;
+  bool template_ = false;
+  bool persistent_ = false;
+  bool queued_moved_ = false;
+  int watched_ = 0;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+
+  Vec3 local_pos_{};
+  Quat local_rot_{};
+  Vec3 local_scale_{1, 1, 1};
+  mutable bool world_dirty_ = true;
+  mutable Vec3 world_pos_{};
+  mutable Quat world_rot_{};
+  mutable Vec3 world_scale_{1, 1, 1};
+};
+
+template <class T>
+Object* pick_on(GameObject* go) {
+  if constexpr (std::is_same_v<T, GameObject> || std::is_same_v<T, Object>) {
+    return go;
+  } else {
+    return go ? go->template get_component<T>() : nullptr;
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,142 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+namespace eng {
+
+namespace {
+constexpr const char* kKeyNames[] = {"escape", "backspace", "up", "down", "left", "right", "lctrl"};
+}
+
+std::optional<Key> key_from_name(std::string_view name) {
+  for (int i = 0; i < static_cast<int>(Key::Count); ++i)
+    if (name == kKeyNames[i]) return static_cast<Key>(i);
+  return std::nullopt;
+}
+
+const char* key_name(Key k) { return kKeyNames[static_cast<int>(k)]; }
+
+void Input::tap_key(Key k) { queued_.push_back({k, true, true}); }
+
+void Input::on_input(Engine&) {
+  std::copy(std::begin(now_), std::end(now_), std::begin(before_));
+  // Taps that went down in the previous frame go up in this one.
+  for (Key k : release_next_) now_[idx(k)] = false;
+  release_next_.clear();
+  std::vector<Ev> evs;
+  evs.swap(queued_);
+  for (auto& e : evs) {
+    now_[idx(e.k)] = e.down;
+    if (e.tap) release_next_.push_back(e.k);
+  }
+}
+
+void Input::register_control(InputControl* c) {
+  if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) controls_.push_back(c);
+}
+
+void Input::unregister_control(InputControl* c) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
+}
+
+InputControl* Input::find_control(std::string_view name) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
+    if ((*it)->control_name() == name) return *it;
+  return nullptr;
+}
+
+std::vector<std::string> Input::control_names() const {
+  std::vector<std::string> out;
+  for (auto* c : controls_) out.push_back(c->control_name());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, std::string& err) {
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  double last = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream ls(line);
+    std::string t;
+    if (!(ls >> t)) continue;
+    ScriptEvent ev;
+    ev.line = n;
+    char* end = nullptr;
+    ev.time = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != '\0' || !(ev.time >= 0)) {
+      err = "line " + std::to_string(n) + ": \"" + t + "\" is not a time in seconds";
+      return false;
+    }
+    if (ev.time < last) {
+      err = "line " + std::to_string(n) + ": times must not go backwards";
+      return false;
+    }
+    last = ev.time;
+    if (!(ls >> ev.verb)) {
+      err = "line " + std::to_string(n) + ": a verb must follow the time";
+      return false;
+    }
+    std::string a;
+    if (ev.verb == "set") {
+      // set SELECTOR.FIELD VALUE (the value is the rest of the line)
+      if (!(ls >> a)) {
+        err = "line " + std::to_string(n) + ": set needs SELECTOR.FIELD VALUE";
+        return false;
+      }
+      ev.args.push_back(a);
+      std::string rest;
+      std::getline(ls, rest);
+      rest.erase(0, rest.find_first_not_of(" \t"));
+      rest.erase(rest.find_last_not_of(" \t\r") + 1);
+      if (rest.empty()) {
+        err = "line " + std::to_string(n) + ": set needs a value";
+        return false;
+      }
+      ev.args.push_back(rest);
+    } else {
+      while (ls >> a) ev.args.push_back(a);
+    }
+    auto want = [&](size_t lo, size_t hi) {
+      if (ev.args.size() < lo || ev.args.size() > hi) {
+        err = "line " + std::to_string(n) + ": wrong number of arguments for " + ev.verb;
+        return false;
+      }
+      return true;
+    };
+    if (ev.verb == "press" || ev.verb == "release" || ev.verb == "dump") {
+      if (!want(1, 1)) return false;
+    } else if (ev.verb == "hold") {
+      if (ev.args.size() != 1 && ev.args.size() != 3) return want(1, 1);
+      for (size_t i = 1; i < ev.args.size(); ++i) {
+        char* e2 = nullptr;
+        std::strtod(ev.args[i].c_str(), &e2);
+        if (*e2 != '\0') {
+          err = "line " + std::to_string(n) + ": \"" + ev.args[i] + "\" is not a number";
+          return false;
+        }
+      }
+    } else if (ev.verb == "key") {
+      if (!want(1, 1)) return false;
+      if (!key_from_name(ev.args[0])) {
+        err = "line " + std::to_string(n) + ": unknown key \"" + ev.args[0] +
+              "\" (escape, backspace, up, down, left, right, lctrl)";
+        return false;
+      }
+    } else if (ev.verb != "set") {
+      err = "line " + std::to_string(n) + ": unknown verb \"" + ev.verb +
+            "\" (press, hold, release, key, set, dump)";
+      return false;
+    }
+    out.push_back(std::move(ev));
+  }
+  return true;
+}
+
+}  // namespace eng

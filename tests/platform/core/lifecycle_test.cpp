@@ -1,0 +1,215 @@
+// The lifecycle contract of components and the order of one frame.
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+#include "probe.h"
+
+using eng::Engine;
+using eng::GameObject;
+using test_support::calls;
+using test_support::Probe;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+struct Lifecycle : ::testing::Test {
+  Engine e;
+  void SetUp() override { calls().clear(); }
+  Probe* probe(GameObject* g, const std::string& label) {
+    auto* p = g->add_component<Probe>();
+    p->label = label;
+    // Calls made while adding carry the default label; give them this one.
+    for (auto& c : calls())
+      if (c.rfind("p.", 0) == 0) c = label + c.substr(1);
+    return p;
+  }
+};
+
+TEST_F(Lifecycle, CreatedActive) {
+  GameObject* g = e.create_object("A");
+  Probe* p = g->add_component<Probe>();
+  p->label = "a";  // awake already ran under the default label
+  e.step(0.1f);
+  e.step(0.1f);
+  EXPECT_EQ(calls(), (Calls{"p.awake", "p.enable", "a.start", "a.update", "a.update"}));
+}
+
+TEST_F(Lifecycle, CreatedInactiveThenActivated) {
+  GameObject* g = e.create_object("A");
+  g->set_active(false);
+  probe(g, "a");
+  e.step(0.1f);
+  EXPECT_TRUE(calls().empty()) << "nothing reaches a component of an inactive object";
+  g->set_active(true);
+  e.step(0.1f);
+  EXPECT_EQ(calls(), (Calls{"a.awake", "a.enable", "a.start", "a.update"}));
+}
+
+TEST_F(Lifecycle, ChildOfInactiveParentWakesWithIt) {
+  GameObject* root = e.create_object("R");
+  root->set_active(false);
+  GameObject* child = e.create_object("C", root);
+  probe(root, "r");
+  probe(child, "c");
+  EXPECT_FALSE(child->active_in_hierarchy());
+  root->set_active(true);
+  EXPECT_EQ(calls(), (Calls{"r.awake", "r.enable", "c.awake", "c.enable"}));
+}
+
+TEST_F(Lifecycle, DisabledAndReEnabled) {
+  GameObject* g = e.create_object("A");
+  calls().clear();
+  Probe* p = g->add_component<Probe>();
+  e.step(0.1f);
+  p->set_enabled(false);
+  e.step(0.1f);  // no update while disabled
+  p->set_enabled(true);
+  e.step(0.1f);  // start does not run twice
+  EXPECT_EQ(calls(), (Calls{"p.awake", "p.enable", "p.start", "p.update", "p.disable",
+                            "p.enable", "p.update"}));
+}
+
+TEST_F(Lifecycle, DisabledBeforeFirstFrameStartsLater) {
+  GameObject* g = e.create_object("A");
+  Probe* p = probe(g, "a");
+  p->set_enabled(false);
+  e.step(0.1f);
+  p->set_enabled(true);
+  e.step(0.1f);
+  EXPECT_EQ(calls(), (Calls{"a.awake", "a.enable", "a.disable", "a.enable", "a.start", "a.update"}));
+}
+
+TEST_F(Lifecycle, DestroyedWhileEnabled) {
+  GameObject* g = e.create_object("A");
+  GameObject* c = e.create_object("C", g);
+  probe(g, "a");
+  probe(c, "c");
+  e.step(0.1f);
+  calls().clear();
+  eng::Ref<GameObject> rg(g), rc(c);
+  e.destroy(g);
+  EXPECT_FALSE(rg) << "references test empty at once";
+  EXPECT_FALSE(rc) << "children go with their parent";
+  EXPECT_EQ(calls(), (Calls{"a.disable", "c.disable", "a.destroy", "c.destroy"}));
+  e.step(0.1f);
+  EXPECT_EQ(calls().size(), 4u) << "no update after destroy";
+  EXPECT_TRUE(e.roots().empty());
+}
+
+TEST_F(Lifecycle, DestroyAfterDelayUsesGameTime) {
+  GameObject* g = e.create_object("A");
+  eng::Ref<GameObject> r(g);
+  e.destroy(g, 0.25f);
+  e.step(0.1f);
+  e.step(0.1f);
+  EXPECT_TRUE(r);
+  e.set_time_scale(0);
+  e.step(0.1f);
+  EXPECT_TRUE(r) << "a delay does not run out while time is frozen";
+  e.set_time_scale(1);
+  e.step(0.1f);
+  EXPECT_FALSE(r);
+}
+
+TEST_F(Lifecycle, DestroyingASingleComponent) {
+  GameObject* g = e.create_object("A");
+  Probe* a = probe(g, "a");
+  probe(g, "b");
+  e.step(0.1f);
+  calls().clear();
+  eng::Ref<Probe> ra(a);
+  e.destroy(a);
+  EXPECT_FALSE(ra);
+  e.step(0.1f);
+  EXPECT_EQ(calls(), (Calls{"a.disable", "a.destroy", "b.update"}));
+  EXPECT_EQ(g->components().size(), 1u);
+}
+
+// Components update in creation order, and every start of a frame runs before any
+// update of that frame.
+TEST_F(Lifecycle, FrameOrderOfStartsAndUpdates) {
+  GameObject* g = e.create_object("A");
+  probe(g, "a");
+  e.step(0.1f);
+  GameObject* h = e.create_object("B");
+  probe(h, "b");
+  probe(g, "c");
+  calls().clear();
+  e.step(0.1f);
+  EXPECT_EQ(calls(), (Calls{"b.start", "c.start", "a.update", "b.update", "c.update"}));
+}
+
+// A component that records the frame phase its calls arrive in.
+struct PhaseProbe : eng::Component {
+  ENG_COMPONENT(PhaseProbe)
+  void start() override { calls().push_back("start"); }
+  void update() override {
+    calls().push_back("update");
+    if (!begun) {
+      begun = true;
+      start_routine("r", R());
+    }
+  }
+  eng::Routine R() {
+    for (;;) {
+      co_await eng::next_frame();
+      calls().push_back("routine");
+    }
+  }
+  bool begun = false;
+};
+
+struct PhaseSystem : eng::EngineSystem {
+  explicit PhaseSystem(Engine&) {}
+  void on_input(Engine&) override { calls().push_back("input"); }
+  void on_contacts(Engine&) override { calls().push_back("contacts"); }
+  void on_late(Engine&) override { calls().push_back("late"); }
+  void on_draw(Engine&) override { calls().push_back("draw"); }
+};
+
+TEST_F(Lifecycle, OneFrameRunsItsStepsInOrder) {
+  e.system<PhaseSystem>();
+  e.create_object("A")->add_component<PhaseProbe>();
+  e.step(0.1f);
+  e.request_draw();
+  e.step(0.1f);
+  e.set_time_scale(0);
+  e.step(0.1f);
+  EXPECT_EQ(calls(), (Calls{"input", "start", "update", "contacts", "late",  //
+                            "input", "update", "routine", "contacts", "late", "draw",  //
+                            "input", "update", "routine", "late"}))
+      << "no contact pass while the time scale is 0";
+}
+
+struct Quitter : eng::Component {
+  ENG_COMPONENT(Quitter)
+  void awake() override { engine().destroy(&game_object()); }
+};
+
+TEST_F(Lifecycle, SelfDestroyInAwakeStopsTheRest) {
+  GameObject* g = e.create_object("A");
+  g->set_active(false);
+  g->add_component<Quitter>();
+  probe(g, "after");
+  g->set_active(true);
+  e.step(0.1f);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_TRUE(e.roots().empty());
+}
+
+TEST_F(Lifecycle, DeactivatingAParentDisablesChildren) {
+  GameObject* r = e.create_object("R");
+  GameObject* c = e.create_object("C", r);
+  probe(r, "r");
+  probe(c, "c");
+  e.step(0.1f);
+  calls().clear();
+  r->set_active(false);
+  EXPECT_TRUE(c->active_self());
+  EXPECT_FALSE(c->active_in_hierarchy());
+  c->set_active(false);
+  r->set_active(true);
+  EXPECT_EQ(calls(), (Calls{"r.disable", "c.disable", "r.enable"}));
+}
+
+}  // namespace
