@@ -13,8 +13,31 @@ struct PathDump final : DumpContext {
   Json ref_to_json(Object* o) override { return path_json(o); }
 };
 
-Json dump_object(GameObject* g, PathDump& ctx) {
-  Json j;
+using OJson = nlohmann::ordered_json;
+
+OJson ordered(const Json& j) {
+  if (j.is_object()) {
+    OJson o = OJson::object();
+    for (auto& [k, v] : j.items()) o[k] = ordered(v);
+    return o;
+  }
+  if (j.is_array()) {
+    OJson a = OJson::array();
+    for (auto& v : j) a.push_back(ordered(v));
+    return a;
+  }
+  switch (j.type()) {
+    case Json::value_t::boolean: return j.get<bool>();
+    case Json::value_t::number_integer: return j.get<int64_t>();
+    case Json::value_t::number_unsigned: return j.get<uint64_t>();
+    case Json::value_t::number_float: return j.get<double>();
+    case Json::value_t::string: return j.get<std::string>();
+    default: return nullptr;
+  }
+}
+
+OJson dump_object(GameObject* g, PathDump& ctx) {
+  OJson j;
   j["path"] = Engine::path_of(g);
   j["name"] = g->name();
   j["tag"] = g->tag();
@@ -24,16 +47,16 @@ Json dump_object(GameObject* g, PathDump& ctx) {
   j["rotation"] = g->euler_angles().z;
   Vec3 s = g->local_scale();
   j["scale"] = {s.x, s.y, s.z};
-  Json comps = Json::array();
+  OJson comps = OJson::array();
   for (auto& c : g->components()) {
     if (!c->alive()) continue;
-    Json cj;
+    OJson cj;
     cj["type"] = c->type_name();
     cj["enabled"] = c->enabled();
     for (auto& f : list_fields(*c)) {
       Json v;
       f.type->to_json(f.value, v, ctx);
-      cj[f.name] = std::move(v);
+      cj[f.name] = ordered(v);
     }
     comps.push_back(std::move(cj));
   }
@@ -43,12 +66,12 @@ Json dump_object(GameObject* g, PathDump& ctx) {
 
 }  // namespace
 
-Json dump_state(Engine& e) {
-  Json out;
+OJson dump_state(Engine& e) {
+  OJson out;
   out["scene"] = e.scene_name();
   out["frame"] = e.frame();
   out["time"] = e.time();
-  Json objs = Json::array();
+  OJson objs = OJson::array();
   PathDump ctx;
   std::function<void(GameObject*)> walk = [&](GameObject* g) {
     if (!g->alive()) return;

@@ -10,7 +10,8 @@ namespace eng {
 
 // {"scene", "frame", "time", "objects": [{"path", "name", "tag", "active", "position",
 // "rotation", "scale", "components": [{"type", "enabled", fields...}]}]}
-Json dump_state(Engine& e);
+// Keys keep this order (nlohmann::ordered_json).
+nlohmann::ordered_json dump_state(Engine& e);
 
 // "SELECTOR.FIELD=VALUE". Returns an empty string on success, else the reason.
 std::string apply_assignment(Engine& e, const std::string& assignment);

@@ -266,12 +266,12 @@ TEST_F(Content, DumpAndSet) {
   EXPECT_NE(eng::apply_assignment(*e, "/Missing.active=true"), "");
   EXPECT_NE(eng::apply_assignment(*e, "no-equals"), "");
 
-  Json d = eng::dump_state(*e);
+  auto d = eng::dump_state(*e);
   EXPECT_EQ(d["scene"], "s");
   ASSERT_EQ(d["objects"].size(), 3u);
-  const Json& a = d["objects"][0];
+  const auto& a = d["objects"][0];
   EXPECT_EQ(a["path"], "/A");
-  EXPECT_EQ(a["position"], Json::array({10.f, 4.f, 0.f}));
+  EXPECT_EQ(a["position"], nlohmann::ordered_json::array({10.f, 4.f, 0.f}));
   EXPECT_EQ(a["components"][0]["type"], "Probe");
   EXPECT_EQ(a["components"][0]["counter"], 40);
   EXPECT_EQ(a["components"][0]["label"], "hello");
