@@ -38,7 +38,9 @@ class Component : public Object {
   virtual void awake() {}
   virtual void on_enable() {}
   virtual void start() {}
-  virtual void update() {}
+  // The default marks the component as having no frame tick, so the engine stops
+  // calling it; an override must not call this base version.
+  virtual void update() { no_update_ = true; }
   virtual void on_disable() {}
   virtual void on_destroy() {}
   virtual void on_trigger_enter(Collider2D&) {}
@@ -55,7 +57,7 @@ class Component : public Object {
 
   GameObject& game_object() const { return *go_; }
   GameObject* game_object_ptr() const { return go_; }
-  Engine& engine() const;
+  Engine& engine() const { return *engine_; }
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool on);
@@ -76,12 +78,14 @@ class Component : public Object {
   friend class SceneBuilder;
   friend class GameObject;
   GameObject* go_ = nullptr;
+  Engine* engine_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool enable_called_ = false;  // on_enable ran and on_disable has not yet
   bool started_ = false;
   bool queued_start_ = false;
   bool destroyed_ = false;
+  bool no_update_ = false;
   std::vector<RoutineRec*> routines_;  // frames owned by this component, live or not yet freed
 };
 

@@ -101,7 +101,11 @@ void Engine::seed(uint64_t s) { rng_.seed(s); }
 
 void Engine::register_object(GameObject* o) { objects_.emplace_back(o); }
 
-void Engine::register_component(Component* c) { components_.push_back(c); }
+void Engine::register_component(Component* c) {
+  c->engine_ = this;
+  components_.push_back(c);
+  updaters_.push_back(c);
+}
 
 GameObject* Engine::create_object(std::string name, GameObject* parent) {
   auto* o = new GameObject(*this, std::move(name));
@@ -270,12 +274,16 @@ GameObject* Engine::find(std::string_view path) const { return find_in(roots_, p
 
 std::string Engine::path_of(const GameObject* o) {
   if (!o) return {};
+  std::vector<const GameObject*> chain;
+  for (const GameObject* x = o; x; x = x->parent_) chain.push_back(x);
   std::string p;
-  for (const GameObject* x = o; x; x = x->parent_) {
-    std::string seg = x->name_;
-    int k = x->same_name_index();
-    if (k > 0) seg += "#" + std::to_string(k);
-    p = "/" + seg + p;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    p.push_back('/');
+    p.append((*it)->name_);
+    if (int k = (*it)->same_name_index(); k > 0) {
+      p.push_back('#');
+      p.append(std::to_string(k));
+    }
   }
   return p;
 }
@@ -398,10 +406,14 @@ void Engine::run_starts() {
 
 void Engine::run_updates() {
   // Components created during this pass wait for their start in the next frame.
-  const size_t n = components_.size();
+  const size_t n = updaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (!c || !c->started_ || !c->enable_called_ || !c->alive()) continue;
+    Component* c = updaters_[i];
+    if (c->no_update_) {
+      updaters_dirty_ = true;
+      continue;
+    }
+    if (!c->started_ || !c->enable_called_ || !c->alive()) continue;
     c->update();
   }
 }
@@ -446,9 +458,16 @@ void Engine::free_dead() {
     }
     routines_.resize(w);
   }
+  auto dead_c = [](Component* c) { return !c || !c->alive(); };
+  if (updaters_dirty_ || any_dead_) {
+    // Components without a frame tick leave the list after their first frame.
+    updaters_dirty_ = false;
+    updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(),
+                                   [](Component* c) { return !c->alive() || c->no_update_; }),
+                    updaters_.end());
+  }
   if (!any_dead_) return;
   any_dead_ = false;
-  auto dead_c = [](Component* c) { return !c || !c->alive(); };
   components_.erase(std::remove_if(components_.begin(), components_.end(), dead_c),
                     components_.end());
   start_queue_.erase(std::remove_if(start_queue_.begin(), start_queue_.end(), dead_c),
@@ -511,7 +530,6 @@ void Engine::unload_scene() {
 
 Component::~Component() = default;
 
-Engine& Component::engine() const { return go_->engine(); }
 
 void Component::set_enabled(bool on) {
   if (enabled_ == on) return;

@@ -218,6 +218,8 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> objects_;  // every object, owner of all
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // creation order; null once dead and compacted
+  std::vector<Component*> updaters_;    // creation order; those with a frame tick
+  bool updaters_dirty_ = false;
   std::vector<Component*> start_queue_;
   std::vector<std::unique_ptr<Component>> dead_components_;
   bool any_dead_ = false;
