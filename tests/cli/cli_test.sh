@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The command line as a user meets it: exit codes, one-line errors, a headless run's dump.
+set -uo pipefail
+SNEK=$1
+CONTENT=$2
+fail=0
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+expect_code() {  # expected-code description command...
+  local want=$1 what=$2
+  shift 2
+  "$@" >"$tmp/out" 2>"$tmp/err"
+  local got=$?
+  if [[ $got -ne $want ]]; then
+    echo "FAIL: $what: exit $got, wanted $want"; cat "$tmp/err"; fail=1
+  fi
+}
+
+expect_code 2 "unknown option" "$SNEK" --bogus
+[[ $(wc -l <"$tmp/err") -eq 1 ]] || { echo "FAIL: unknown option: not one line"; fail=1; }
+grep -q -- "--bogus" "$tmp/err" || { echo "FAIL: unknown option not named"; fail=1; }
+expect_code 2 "bad value" "$SNEK" --headless --seconds abc
+expect_code 2 "bad size" "$SNEK" --headless --size 12
+expect_code 0 "help" "$SNEK" --help
+expect_code 0 "version" "$SNEK" --version
+grep -q "^snek " "$tmp/out" || { echo "FAIL: version text"; fail=1; }
+expect_code 1 "missing scene" "$SNEK" --headless --content "$CONTENT" --scene nowhere --frames 1
+grep -q "scenes/nowhere.json" "$tmp/err" || { echo "FAIL: missing scene not named"; fail=1; }
+
+printf '0 bogus thing\n' >"$tmp/bad.txt"
+expect_code 2 "bad script" "$SNEK" --headless --content "$CONTENT" --scene lifecycle --frames 1 --input "$tmp/bad.txt"
+grep -q "line 1" "$tmp/err" || { echo "FAIL: bad script line not named"; fail=1; }
+printf '0 press nothing-here\n' >"$tmp/ctl.txt"
+expect_code 1 "unknown control" "$SNEK" --headless --content "$CONTENT" --scene lifecycle --frames 1 --input "$tmp/ctl.txt"
+expect_code 2 "bad set" "$SNEK" --headless --content "$CONTENT" --scene lifecycle --frames 1 --set 'Nope.x=1'
+
+# A run from another working directory finds its content by itself.
+printf '1.5 set /Switcher.position 3,4\n1.6 dump %s\n' "$tmp/mid.json" >"$tmp/run.txt"
+(cd / && "$SNEK" --headless --scene lifecycle --seconds 3 --input "$tmp/run.txt" \
+  --set 'LifecycleProbe.toggleEvery=0.5' --dump "$tmp/end.json") 2>"$tmp/err" ||
+  { echo "FAIL: lifecycle run"; cat "$tmp/err"; fail=1; }
+python3 - "$tmp/mid.json" "$tmp/end.json" <<'PY' || fail=1
+import json, sys
+mid, end = (json.load(open(p)) for p in sys.argv[1:])
+assert end["scene"] == "lifecycle" and end["frame"] == 180, end["frame"]
+paths = [o["path"] for o in end["objects"]]
+assert paths == ["/Switcher", "/Blinker"], paths  # /Doomed went at 2.5 s
+sw = end["objects"][0]
+assert sw["position"][:2] == [3, 4], sw["position"]
+probe = sw["components"][0]
+assert probe["type"] == "LifecycleProbe" and probe["toggleEvery"] == 0.5
+assert probe["steps"] == 5, probe["steps"]  # started at frame 1, every 0.5 s
+assert [o["path"] for o in mid["objects"]] == ["/Switcher", "/Blinker", "/Doomed"]
+PY
+exit $fail
