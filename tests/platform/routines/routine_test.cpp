@@ -179,7 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MidStep{Runner::Mode::Destroy, {"before", "after"}, false},
                       MidStep{Runner::Mode::StopSelf, {"before", "after"}, true},
                       MidStep{Runner::Mode::StartAnother, {"before", "once", "after", "resumed"},
-                              true}));
+                              true}),
+    [](const auto& info) {
+      const char* names[] = {"Plain", "Deactivate", "Destroy", "StopSelf", "StartAnother", "Throw"};
+      return std::string(names[static_cast<int>(info.param.mode)]);
+    });
 
 TEST_F(Routines, AnEscapingExceptionFailsTheFrame) {
   r->mode = Runner::Mode::Throw;
