@@ -1,0 +1,165 @@
+// Animators: named bool parameters, and small authored clips played while a bool is set.
+//
+// A clip is a list of tracks. Each track addresses a target object by a path relative to
+// the animator's object ("" is the object itself, "Bite", "Sprite/Tongue", "..") and
+// either an object property or a component field:
+//
+//   {"name": "strike", "bool": "Bite", "loop": false, "length": 0.8, "tracks": [
+//     {"path": "Bite", "property": "active", "keys": [[0, true]]},
+//     {"path": "", "component": "SpriteRenderer", "field": "sprite",
+//      "keys": [[0, "head_open"], [0.6, "head_shut"]]},
+//     {"path": "", "property": "scale", "keys": [[0, 1], [0.1, 1.2], [0.2, 1]]}]}
+//
+// Object properties: "position" (local, [x, y] keeps z), "scale" (local, a number or
+// [x, y] keeps z, or [x, y, z]), "rotation" (local degrees about z), "active". A
+// component field is named by the component's type and the field's name; "enabled" is
+// the component's enabled flag. Keys are [time, value] in seconds from the clip's start.
+// Numbers (float, double), vectors and colours interpolate linearly between keys unless
+// the track says "step": true; every other value (bools, whole numbers, strings,
+// sprites) steps: it holds the value of the last key passed. References cannot be
+// animated.
+//
+// Playing: an empty "bool" plays while the animator is enabled. A clip starts on the
+// first frame its bool is seen true: the current value of each track's target is
+// recorded, then the track is set to its value at time 0. While the bool stays true the
+// clip advances by the scaled frame time; a "once" clip (the default) then holds its
+// last values, a "loop" clip wraps at its length. When the bool is seen false, or the
+// animator is disabled or its object deactivated, every track returns to the value
+// recorded at the clip's start, so a pulse or a strike undoes itself. "length" defaults
+// to the time of the last key.
+//
+// Animators work in the frame tick (step 3) and do nothing while the scaled frame time
+// is 0: a pause freezes them, and bools changed during the pause are taken up on the
+// first frame after it.
+//
+// A clip is checked when the scene loads (structure, component type, field name and
+// each key's value); its targets are resolved when it starts, since they are relative
+// and may come and go. A target missing then is reported once (stderr and
+// `play_problems()`) and its track skipped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace eng {
+
+// What a track writes; decided when the clip is loaded.
+enum class AnimTarget : uint8_t {
+  Position,
+  Scale,
+  Rotation,
+  Active,
+  Enabled,  // a component's enabled flag
+  Float,
+  Double,
+  Vec2,
+  Vec3,
+  Color,
+  Stepped  // any other field type, written through its field traits
+};
+
+struct AnimKey {
+  float time = 0;
+  Json value;         // as authored
+  float num[4] = {};  // parsed numbers for the interpolating targets
+};
+
+struct AnimTrack {
+  std::string path;           // target object, relative to the animator's object
+  std::string property;       // an object property, or empty for a component field
+  std::string component;      // component type name
+  std::string field;          // field name, or "enabled"
+  bool step = false;          // hold each key's value instead of interpolating
+  std::vector<AnimKey> keys;  // sorted by time, at least one
+
+  // Filled when loaded.
+  AnimTarget target = AnimTarget::Stepped;
+  int dims = 0;  // components given in position / scale keys (2 keeps z)
+};
+
+struct AnimClip {
+  std::string name;
+  std::string bool_name;  // "bool" in data; empty: plays while the animator is enabled
+  bool loop = false;
+  float length = 0;
+  std::vector<AnimTrack> tracks;
+};
+
+// Named bools as authored: {"Bite": false, "Drink": false}.
+struct AnimBools {
+  std::vector<std::pair<std::string, bool>> items;
+};
+
+template <>
+struct FieldTraits<AnimClip> : PlainFieldTraits<AnimClip> {
+  static const char* name() { return "animclip"; }
+  static void to_json(const AnimClip& v, Json& out, DumpContext&);
+  static bool from_json(AnimClip& v, const Json& in, LoadContext&, std::string& err);
+};
+
+template <>
+struct FieldTraits<AnimBools> : PlainFieldTraits<AnimBools> {
+  static const char* name() { return "animbools"; }
+  static void to_json(const AnimBools& v, Json& out, DumpContext&);
+  static bool from_json(AnimBools& v, const Json& in, LoadContext&, std::string& err);
+};
+
+class Animator : public Component {
+  ENG_COMPONENT(Animator)
+ public:
+  AnimBools bools;              // the parameters and their current values
+  std::vector<AnimClip> clips;  // authored
+
+  template <class V>
+  void fields(V& v) {
+    v("bools", bools);
+    v("clips", clips);
+  }
+
+  // Unknown names are created, false.
+  void SetBool(const std::string& name, bool value);
+  bool GetBool(const std::string& name);
+
+  // Whether the clip of that name is playing (started and not yet undone).
+  bool clip_playing(const std::string& clip_name) const;
+  // Targets that could not be found when a clip started, one line each.
+  const std::vector<std::string>& play_problems() const { return problems_; }
+
+  void update() override;
+  void on_disable() override;
+
+ private:
+  struct TrackState {
+    bool ok = false;  // target found when the clip started
+    Ref<GameObject> go;
+    Ref<Component> comp;
+    void* field = nullptr;  // inside comp
+    const FieldType* type = nullptr;
+    double saved[4] = {};  // value at the clip's start (a rotation: its quaternion)
+    Json saved_json;       // the same, for stepped fields
+    int last_key = -1;     // stepped tracks write only when the key changes
+  };
+  struct ClipState {
+    bool playing = false;
+    bool finished = false;  // a once clip past its length: nothing more to write
+    double t = 0;
+    int param = -1;  // index into bools.items, -1 until looked up
+    std::vector<TrackState> tracks;
+    std::vector<bool> reported;  // a missing target of track i was reported
+  };
+
+  int param_index(const std::string& name);
+  void start_clip(size_t i);
+  void stop_clip(ClipState& s);
+  void apply(size_t i, bool force);
+  void stop_all();
+
+  std::vector<ClipState> state_;
+  std::vector<std::string> problems_;
+};
+
+}  // namespace eng
