@@ -1,8 +1,11 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sstream>
+
+#include "platform/backend/display.h"
 
 namespace eng {
 
@@ -31,28 +34,129 @@ void Input::on_input(Engine&) {
     now_[idx(e.k)] = e.down;
     if (e.tap) release_next_.push_back(e.k);
   }
+  route_pointers();
+  // A control's wiring may hide other controls (or itself): walk a copy and skip the
+  // ones that left the list meanwhile.
+  std::vector<InputControl*> now;
+  for (auto& r : controls_)
+    if (live(r)) now.push_back(r.control);
+  for (InputControl* c : now) {
+    auto it = std::find_if(controls_.begin(), controls_.end(),
+                           [c](const Registered& r) { return r.control == c; });
+    if (it != controls_.end() && live(*it)) c->frame_input();
+  }
+}
+
+bool Input::live(const Registered& r) const {
+  return r.control && (!r.life.object() ? !r.component : r.life.object()->alive());
 }
 
 void Input::register_control(InputControl* c) {
-  if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) controls_.push_back(c);
+  for (auto& r : controls_)
+    if (r.control == c) return;
+  Registered r{c, {}, false};
+  if (auto* o = dynamic_cast<Object*>(c)) {
+    r.life.reset(o);
+    r.component = true;
+  }
+  controls_.push_back(std::move(r));
 }
 
 void Input::unregister_control(InputControl* c) {
-  controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
+  controls_.erase(std::remove_if(controls_.begin(), controls_.end(),
+                                 [c](const Registered& r) { return r.control == c; }),
+                  controls_.end());
+  for (auto& f : fingers_)
+    if (f.control == c) f.control = nullptr;
 }
 
 InputControl* Input::find_control(std::string_view name) const {
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
-    if ((*it)->control_name() == name) return *it;
-  return nullptr;
+    if (live(*it) && it->control->control_name() == name) return it->control;
+  // Not taking input now (a hidden button): still a control of this scene.
+  InputControl* found = nullptr;
+  for (Component* comp : engine_.find_all<Component>()) {
+    if (comp->game_object().is_template()) continue;
+    if (auto* c = dynamic_cast<InputControl*>(comp); c && c->control_name() == name) found = c;
+  }
+  return found;
 }
 
 std::vector<std::string> Input::control_names() const {
   std::vector<std::string> out;
-  for (auto* c : controls_) out.push_back(c->control_name());
+  for (auto& r : controls_)
+    if (live(r)) out.push_back(r.control->control_name());
+  for (Component* comp : engine_.find_all<Component>()) {
+    if (comp->game_object().is_template()) continue;
+    if (auto* c = dynamic_cast<InputControl*>(comp)) out.push_back(c->control_name());
+  }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
+  out.erase(std::remove(out.begin(), out.end(), std::string()), out.end());
   return out;
+}
+
+InputControl* Input::control_at(Vec2 screen) {
+  InputControl* best = nullptr;
+  int64_t best_order = 0;
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    if (!live(controls_[i]) || !controls_[i].control->accepts_input()) continue;
+    int64_t order = 0;
+    if (controls_[i].control->pointer_hit(screen, order) && (!best || order > best_order)) {
+      best = controls_[i].control;
+      best_order = order;
+    }
+  }
+  return best;
+}
+
+void Input::release_finger(size_t i) {
+  InputControl* c = fingers_[i].control;
+  fingers_.erase(fingers_.begin() + static_cast<std::ptrdiff_t>(i));
+  if (!c) return;
+  // Another finger on the same control keeps it held.
+  for (auto& f : fingers_)
+    if (f.control == c) return;
+  c->script_release();
+}
+
+void Input::route_pointers() {
+  if (pointer_queue_.empty()) return;
+  std::vector<PointerEvent> evs;
+  evs.swap(pointer_queue_);
+  const float h = static_cast<float>(Display::of(engine_).screen().height);
+  for (const PointerEvent& ev : evs) {
+    if (!std::isfinite(ev.x) || !std::isfinite(ev.y)) continue;
+    Vec2 p{ev.x, h - ev.y};
+    auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                           [&](const Finger& f) { return f.id == ev.id; });
+    switch (ev.phase) {
+      case PointerEvent::Phase::Down: {
+        // A finger that comes down again without having lifted lifts first.
+        if (it != fingers_.end()) release_finger(static_cast<size_t>(it - fingers_.begin()));
+        InputControl* c = control_at(p);
+        fingers_.push_back({ev.id, p, c});
+        if (c) {
+          Vec2 v = c->pointer_value(p);
+          c->script_hold(v.x, v.y);
+        }
+        break;
+      }
+      case PointerEvent::Phase::Move:
+        if (it != fingers_.end()) {
+          it->screen = p;
+          if (InputControl* c = it->control) {
+            Vec2 v = c->pointer_value(p);
+            c->script_hold(v.x, v.y);
+          }
+        }
+        break;
+      case PointerEvent::Phase::Up:
+      case PointerEvent::Phase::Cancel:
+        if (it != fingers_.end()) release_finger(static_cast<size_t>(it - fingers_.begin()));
+        break;
+    }
+  }
 }
 
 bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, std::string& err) {

@@ -101,7 +101,8 @@ class Input final : public EngineSystem {
   std::vector<Key> release_next_;
   struct Registered {
     InputControl* control;
-    RefBase life;  // the component behind it, when it is one: a dead one is skipped
+    RefBase life;            // the component behind it, when it is one
+    bool component = false;  // so a destroyed one is skipped
   };
   void route_pointers();
   bool live(const Registered& r) const;

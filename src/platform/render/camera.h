@@ -23,6 +23,7 @@ class Camera : public Component {
     v("backgroundColor", backgroundColor);
   }
 
+  void awake() override;
   void validate(std::vector<std::string>& problems) const override;
 
   // The camera drawing the world: the first active, enabled camera whose object is tagged

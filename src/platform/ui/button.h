@@ -73,6 +73,7 @@ class Button : public Component, public InputControl {
   bool pulse_pending_ = false;  // a press waiting for the next input step
   bool pulse_ = false;          // a press holding the button in this frame
   bool hold_ = false;           // hold .. release
+  bool touched_ = false;        // a hold began since the last input step
   bool held_ = false;
   bool went_down_ = false;
   bool registered_ = false;

@@ -68,10 +68,10 @@ class Joystick : public Component, public InputControl {
  private:
   void set_raw(Vec2 r);
   void reset();
-  Vec2 pending_{};
-  bool has_pending_ = false;
+  float radius() const;  // canvas units of a full deflection
+  Vec2 held_value_{};
+  bool hold_ = false, touched_ = false;
   bool pulse_pending_ = false;
-  bool pulse_ = false;
   Vec2 raw_{}, out_{};
   bool registered_ = false;
 };
