@@ -172,6 +172,12 @@ TEST_P(RoutineMidStep, FinishesTheStepAndNeverResumes) {
   EXPECT_EQ(static_cast<bool>(ref), c.object_alive);
 }
 
+std::string MidStepName(const ::testing::TestParamInfo<MidStep>& info) {
+  static const char* const kNames[] = {"Plain",    "Deactivate",   "Destroy",
+                                       "StopSelf", "StartAnother", "Throw"};
+  return kNames[static_cast<int>(info.param.mode)];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoutineMidStep,
     ::testing::Values(MidStep{Runner::Mode::Plain, {"before", "after", "resumed"}, true},
@@ -180,10 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MidStep{Runner::Mode::StopSelf, {"before", "after"}, true},
                       MidStep{Runner::Mode::StartAnother, {"before", "once", "after", "resumed"},
                               true}),
-    [](const auto& info) {
-      const char* names[] = {"Plain", "Deactivate", "Destroy", "StopSelf", "StartAnother", "Throw"};
-      return std::string(names[static_cast<int>(info.param.mode)]);
-    });
+    MidStepName);
 
 TEST_F(Routines, AnEscapingExceptionFailsTheFrame) {
   r->mode = Runner::Mode::Throw;

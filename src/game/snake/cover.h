@@ -1,0 +1,47 @@
+// Grass overlays and scent marks.
+#pragma once
+
+#include "platform/core/engine.h"
+#include "platform/physics2d/physics2d.h"
+#include "platform/render/sprite_renderer.h"
+
+namespace game {
+
+// A grass patch that shows its overlay while a collider tagged "Unc" is inside it.
+class GrassC : public eng::Component {
+  ENG_COMPONENT(GrassC)
+ public:
+  eng::Ref<eng::GameObject> grassc;
+
+  template <class V>
+  void fields(V& v) {
+    v("grassc", grassc);
+  }
+
+  void on_trigger_enter(eng::Collider2D& other) override;
+  void on_trigger_stay(eng::Collider2D& other) override;
+  void on_trigger_exit(eng::Collider2D& other) override;
+};
+
+// A scent mark: it shrinks in ten steps over fifty seconds and shows only in the scent
+// view.
+class Sniff : public eng::Component {
+  ENG_COMPONENT(Sniff)
+ public:
+  eng::Ref<eng::SpriteRenderer> sp;
+  float transcale = 1;
+  bool test = false;  // a permanent mark
+
+  template <class V>
+  void fields(V& v) {
+    v("sp", sp);
+    v("transcale", transcale);
+    v("test", test);
+  }
+
+  void start() override;
+  void update() override;
+  eng::Routine Speeg();
+};
+
+}  // namespace game

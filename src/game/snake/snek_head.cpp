@@ -1,0 +1,359 @@
+#include "game/snake/snek_head.h"
+
+#include "game/run/co_stuff.h"
+#include "game/ui/feedback.h"
+#include "game/ui/pause_menu.h"
+#include "platform/core/handles.h"
+
+namespace game {
+
+using eng::next_frame;
+using eng::Routine;
+using eng::seconds;
+
+namespace {
+bool active(const eng::Ref<eng::GameObject>& g) { return g && g->active_self(); }
+void set_active(const eng::Ref<eng::GameObject>& g, bool on) {
+  if (g) g->set_active(on);
+}
+template <class C>
+void switch_on(const eng::Ref<C>& c, bool on) {
+  if (c) c->set_enabled(on);
+}
+template <class C>
+bool is_on(const eng::Ref<C>& c) {
+  return c && c->enabled();
+}
+void set_bool(const eng::Ref<eng::Animator>& a, const char* name, bool v) {
+  if (a) a->SetBool(name, v);
+}
+bool get_bool(const eng::Ref<eng::Animator>& a, const char* name) {
+  return a && a->GetBool(name);
+}
+void play_if_idle(const eng::Ref<eng::AudioSource>& s) {
+  if (s && !s->isPlaying()) s->Play();
+}
+void stop(const eng::Ref<eng::AudioSource>& s) {
+  if (s) s->Stop();
+}
+}  // namespace
+
+bool SnekHead::deflected(const eng::Joystick* j) {
+  return j && (j->Horizontal() != 0.f || j->Vertical() != 0.f);
+}
+
+void SnekHead::awake() { eng::claim_handle(sh, this); }
+
+void SnekHead::start() {
+  if (tutorial) return;
+  weewoo = true;
+  hunger = thirst = energy = 100;
+  start_routine("Startthing", Startthing());
+  start_routine("Starving", Starving());
+  start_routine("Thirsty", Thirsty());
+  start_routine("DeEnergy", DeEnergy());
+}
+
+void SnekHead::update() {
+  eng::GameObject& head = game_object();
+  const float dt = engine().delta_time();
+
+  // 1
+  if (hungint != 0 && thirst > 0 && hunger > 0) hungint = 0;
+  // 2
+  if (!tutorial) {
+    LTurn = active(LGo);
+    RTurn = active(RGo);
+  }
+  // 3
+  if (Dead) set_bool(tongue, "Lick", false);
+  // 4: outside a capture the head stays flat in the play plane and at its own size.
+  if (!biting) {
+    if (head.local_scale().x != 1.f) head.set_local_scale({1, 1, 1});
+    if (head.rotation().y != 0.f) head.set_rotation(eng::Quat::z_rotation(head.euler_angles().z));
+  }
+  // 5
+  bool paused = PauseMenu::pm && PauseMenu::pm->paused;
+  if (Dead || tutorial || paused) return;
+  // 6
+  if (sp) {
+    int order = inburrow ? 24 : 3;
+    if (sp->sortingOrder != order) sp->sortingOrder = order;
+  }
+  // 7
+  if (thirst > 100) thirst = 100;
+  if (hunger > 100) hunger = 100;
+  if (thirst < 0) thirst = 0;
+  if (hunger < 0) hunger = 0;
+  // 8
+  if (energy < 0) energy = 0;
+  if (energy <= 0 && moving && fSpeed != 3) fSpeed = 3;
+  // 9
+  if (energy < 25 && Lenergy && !Lenergy->active_self())
+    Lenergy->set_active(true);
+  else if (Lenergy && Lenergy->active_self() && energy > 25)
+    Lenergy->set_active(false);
+  // 10
+  if (HiddenT && HiddenT->enabled() != hidden) HiddenT->set_enabled(hidden);
+  // 11
+  if (health <= 0) {
+    set_active(Death, true);
+    Dead = true;
+  }
+  // 12
+  if ((thirst <= 0 || hunger <= 0) && hungint == 0) {
+    start_routine("Dying", Dying());
+    dye = true;
+    hungint += 1;
+  }
+  // 13
+  if (dye && thirst > 0 && hunger > 0) {
+    stop_routine("Dying");
+    dye = false;
+  }
+  // 14
+  if (biting) {
+    switch_on(headN, false);
+    switch_on(HeadG, false);
+  } else {
+    if (!is_on(headN) && !is_on(HeadG)) switch_on(HeadG, true);
+    if (LTurn) head.rotate_z(fTurnRate * dt);
+    if (RTurn) head.rotate_z(-fTurnRate * dt);
+    if (joySpr && spawnSpr == 0 && energy > 0 &&
+        (joySpr->Horizontal() != 0.f || joySpr->Vertical() != 0.f)) {
+      start_routine("Sprint", Sprint());
+      sprint = true;
+      spawnSpr += 1;
+    }
+    if (moo)
+      set_bool(tongue, "Lick", true);
+    else if (get_bool(tongue, "Lick"))
+      set_bool(tongue, "Lick", false);
+  }
+  // 15
+  if (EInteract && CanDrink && IntSpawn == 0) {
+    start_routine("Drinkies", Drinkies());
+    IntSpawn += 1;
+  }
+  // 16
+  const bool spr = deflected(joySpr.get());
+  if (!spr && energy > 0 && spawnSpr >= 1) {
+    stop_routine("Sprint");
+    sprint = false;
+    spawnSpr = 0;
+    fSpeed = overallSpeed;
+    energy -= static_cast<float>(e1);
+  }
+  // 17
+  const bool mv = deflected(joy.get());
+  if (!biting && !Drinking) {
+    if (head.local_scale().x != 1.f) head.set_local_scale({1, 1, 1});
+    if (mv || weewoo || fSpeed > 0)
+      head.set_local_position(head.local_position() + head.up() * (fSpeed * dt));
+    if (mv) {
+      if (!sprint && BiteSpawn == 0) fSpeed = overallSpeed;
+      moving = true;
+      play_if_idle(As);
+    }
+  }
+  // 18
+  if (hidden) {
+    if (moving && Br && !Br->isPlaying()) Br->Play();
+    if (!moving) stop(Br);
+  } else {
+    stop(Br);
+  }
+  // 19
+  if (active(Bub1)) On = false;
+  if (active(Bub2)) On = true;
+  if (toggle) moo = On;
+  // 20
+  if (!mv) {
+    moving = false;
+    stop(As);
+  }
+  // 21
+  bite_step();
+  // 22
+  if (fSpeed > 0 && !moving) fSpeed -= 10 * dt;
+  if (fSpeed <= 0 && moving && BiteSpawn == 0) fSpeed = overallSpeed;
+  // 23
+  if (TakingDamage && spawn == 0) {
+    health -= 5;
+    if (test::tt) test::tt->m2 = true;
+    start_routine("DReset", DReset());
+    spawn += 1;
+  }
+}
+
+void SnekHead::bite_step() {
+  if (!MBite) {
+    if (BiteSpawn != 0) BiteSpawn = 0;
+  } else if (BiteSpawn != 0) {
+    if (BiteSpawn >= 1) start_routine("BReset", BReset());
+  } else {
+    set_bool(anim, "Bite", true);
+    if (bites) bites->Play();
+    if (energy > 0) start_routine("Lunge", Lunge());
+    BiteSpawn += 1;
+    if (bb) bb->set_enabled(false);
+    start_routine("BReset", BReset());
+  }
+}
+
+void SnekHead::on_trigger_enter(eng::Collider2D& other) {
+  const std::string& tag = other.game_object().tag();
+  if (tag == "Hide") {
+    hidden = true;
+  } else if (tag == "Agua") {
+    CanDrink = true;
+  } else if (tag == "Rock") {
+    switch_on(headN, true);
+    switch_on(HeadG, false);
+  } else if (tag == "BoarB") {
+    if (sh) sh->TakingDamage = true;
+  }
+}
+
+void SnekHead::on_trigger_stay(eng::Collider2D& other) {
+  const std::string& tag = other.game_object().tag();
+  // Repeating the enter assignment lets the second of two overlapping areas set the flag
+  // again after the first one cleared it on leaving.
+  if (tag == "Hide")
+    hidden = true;
+  else if (tag == "Agua")
+    CanDrink = true;
+}
+
+void SnekHead::on_trigger_exit(eng::Collider2D& other) {
+  const std::string& tag = other.game_object().tag();
+  if (tag == "Hide") {
+    hidden = false;
+  } else if (tag == "Agua") {
+    CanDrink = false;
+  } else if (tag == "Rock") {
+    switch_on(headN, false);
+    switch_on(HeadG, true);
+  }
+}
+
+// ---- routines
+
+Routine SnekHead::Startthing() {
+  weewoo = true;
+  co_await seconds(1);
+  fSpeed = 0;
+  weewoo = false;
+  moving = false;
+}
+
+Routine SnekHead::Sprint() {
+  fSpeed = sprintSpeed;
+  co_await seconds(3);
+  fSpeed = overallSpeed;
+  sprint = false;
+}
+
+Routine SnekHead::Starving() {
+  for (;;) {
+    hunger -= 1;
+    co_await seconds(10);
+  }
+}
+
+Routine SnekHead::Thirsty() {
+  for (;;) {
+    thirst -= 1;
+    co_await seconds(10);
+  }
+}
+
+Routine SnekHead::DeEnergy() {
+  for (;;) {
+    energy -= 1;
+    co_await seconds(5);
+  }
+}
+
+Routine SnekHead::Dying() {
+  for (;;) {
+    health -= 1;
+    co_await seconds(2);
+  }
+}
+
+Routine SnekHead::Drinkies() {
+  set_bool(anim, "Drink", true);
+  Drinking = true;
+  thirst += 25;
+  co_await seconds(1);
+  thirst += 25;
+  co_await seconds(1);
+  set_bool(anim, "Drink", false);
+  Drinking = false;
+  if (CoStuff::cs) CoStuff::cs->write_event(kDrink);
+  IntSpawn = 0;
+  EInteract = false;
+  if (bb2) bb2->set_enabled(false);
+  co_await next_frame();
+}
+
+Routine SnekHead::DReset() {
+  co_await seconds(0.5);
+  TakingDamage = false;
+  spawn = 0;
+}
+
+Routine SnekHead::BReset() {
+  co_await seconds(0.8);
+  set_bool(anim, "Bite", false);
+  co_await next_frame();
+}
+
+Routine SnekHead::Lunge() {
+  weewoo = true;
+  if (!biting) energy -= static_cast<float>(e2);
+  fSpeed = 30;
+  co_await seconds(0.2);
+  weewoo = false;
+  MBite = false;
+  fSpeed = overallSpeed;
+  BiteSpawn = 0;
+  co_await next_frame();
+}
+
+Routine SnekHead::NewDayReset() {
+  inburrow = false;
+  biting = false;
+  co_await next_frame();
+}
+
+// ---- the two pulse components
+
+void ButtonBoi::on_enable() {
+  if (SnekHead::sh) SnekHead::sh->MBite = true;
+  start_routine("Breset", Breset());
+}
+
+Routine ButtonBoi::Breset() {
+  co_await seconds(2);
+  if (SnekHead::sh) SnekHead::sh->MBite = false;
+  set_enabled(false);
+}
+
+void ButtonBoi2::on_enable() {
+  if (SnekHead::sh) SnekHead::sh->EInteract = true;
+  start_routine("ResetA", ResetA());
+}
+
+Routine ButtonBoi2::ResetA() {
+  co_await seconds(2);
+  if (SnekHead::sh) SnekHead::sh->EInteract = false;
+  set_enabled(false);
+}
+
+ENG_REGISTER_COMPONENT(SnekHead);
+ENG_REGISTER_COMPONENT(ButtonBoi);
+ENG_REGISTER_COMPONENT(ButtonBoi2);
+
+}  // namespace game

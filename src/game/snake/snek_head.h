@@ -1,0 +1,192 @@
+// The player: the snake's head. It carries the whole snake's state (meters, bite, cover,
+// burrow, scent view), which creatures, the capture, burrows, goals and the HUD read and
+// write through SnekHead::sh.
+#pragma once
+
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/physics2d/physics2d.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/joystick.h"
+
+namespace game {
+
+class ButtonBoi;
+class ButtonBoi2;
+
+class SnekHead : public eng::Component {
+  ENG_COMPONENT(SnekHead)
+ public:
+  static inline eng::Ref<SnekHead> sh;
+
+  // Locomotion and controls.
+  float fSpeed = 10;
+  float overallSpeed = 10;
+  float sprintSpeed = 15;
+  bool sprint = false;
+  int spawnSpr = 0;
+  int e1 = 5;
+  bool moving = false;
+  bool weewoo = false;
+  bool LTurn = false, RTurn = false;
+  eng::Ref<eng::GameObject> LGo, RGo;
+  eng::Ref<eng::Joystick> joy, joySpr;
+  eng::Ref<ButtonBoi> bb;
+  eng::Ref<ButtonBoi2> bb2;
+  eng::Ref<eng::AudioSource> As, Br;
+  eng::Ref<eng::SpriteRenderer> sp;
+  bool tutorial = false;
+  eng::Ref<eng::GameObject> wholesnek;
+
+  // Meters, drink and damage.
+  float hunger = 100, thirst = 100, energy = 100, health = 100;
+  int hN = 50, tN = 50;
+  int hungint = 0;
+  bool dye = false;
+  bool TakingDamage = false;
+  int spawn = 0;
+  bool Dead = false;
+  eng::Ref<eng::GameObject> Death, Lenergy;
+  bool CanDrink = false, Drinking = false;
+  int IntSpawn = 0;
+  bool EInteract = false;
+  eng::Ref<eng::GameObject> Fboi;
+
+  // Bite and lunge.
+  bool biting = false;
+  bool MBite = false;
+  int BiteSpawn = 0;
+  int e2 = 5;
+  eng::Ref<eng::Animator> anim;
+  eng::Ref<eng::AudioSource> bites;
+  eng::Ref<eng::CircleCollider2D> headN, HeadG;
+
+  // Contacts, cover and scent view.
+  bool hidden = false;
+  eng::Ref<eng::Text> HiddenT;
+  bool inburrow = false, burrowA = false;
+  bool toggle = false, On = false, moo = false;
+  eng::Ref<eng::GameObject> Bub1, Bub2;
+  eng::Ref<eng::Animator> tongue;
+
+  // Used by the capture sequence.
+  eng::Ref<eng::CircleCollider2D> cc, cc2;
+  eng::Ref<eng::GameObject> ButtonU, ButtonD, ButtonL, ButtonR;
+
+  template <class V>
+  void fields(V& v) {
+    v("fTurnRate", fTurnRate);
+    v("fSpeed", fSpeed);
+    v("overallSpeed", overallSpeed);
+    v("sprintSpeed", sprintSpeed);
+    v("sprint", sprint);
+    v("spawnSpr", spawnSpr);
+    v("e1", e1);
+    v("moving", moving);
+    v("weewoo", weewoo);
+    v("LTurn", LTurn);
+    v("RTurn", RTurn);
+    v("LGo", LGo);
+    v("RGo", RGo);
+    v("joy", joy);
+    v("joySpr", joySpr);
+    v("bb", bb);
+    v("bb2", bb2);
+    v("As", As);
+    v("Br", Br);
+    v("sp", sp);
+    v("tutorial", tutorial);
+    v("wholesnek", wholesnek);
+    v("hunger", hunger);
+    v("thirst", thirst);
+    v("energy", energy);
+    v("health", health);
+    v("hN", hN);
+    v("tN", tN);
+    v("hungint", hungint);
+    v("dye", dye);
+    v("TakingDamage", TakingDamage);
+    v("spawn", spawn);
+    v("Dead", Dead);
+    v("Death", Death);
+    v("Lenergy", Lenergy);
+    v("CanDrink", CanDrink);
+    v("Drinking", Drinking);
+    v("IntSpawn", IntSpawn);
+    v("EInteract", EInteract);
+    v("Fboi", Fboi);
+    v("biting", biting);
+    v("MBite", MBite);
+    v("BiteSpawn", BiteSpawn);
+    v("e2", e2);
+    v("anim", anim);
+    v("bites", bites);
+    v("headN", headN);
+    v("HeadG", HeadG);
+    v("hidden", hidden);
+    v("HiddenT", HiddenT);
+    v("inburrow", inburrow);
+    v("burrowA", burrowA);
+    v("toggle", toggle);
+    v("On", On);
+    v("moo", moo);
+    v("Bub1", Bub1);
+    v("Bub2", Bub2);
+    v("tongue", tongue);
+    v("cc", cc);
+    v("cc2", cc2);
+    v("ButtonU", ButtonU);
+    v("ButtonD", ButtonD);
+    v("ButtonL", ButtonL);
+    v("ButtonR", ButtonR);
+  }
+
+  void awake() override;
+  void start() override;
+  void update() override;
+  void on_trigger_enter(eng::Collider2D& other) override;
+  void on_trigger_stay(eng::Collider2D& other) override;
+  void on_trigger_exit(eng::Collider2D& other) override;
+
+  // Routines, by the names they are started and stopped with.
+  eng::Routine Startthing();
+  eng::Routine Sprint();
+  eng::Routine Starving();
+  eng::Routine Thirsty();
+  eng::Routine DeEnergy();
+  eng::Routine Dying();
+  eng::Routine Drinkies();
+  eng::Routine DReset();
+  eng::Routine BReset();
+  eng::Routine Lunge();
+  eng::Routine NewDayReset();
+
+  // Whether a joystick is deflected: either axis non-zero after its own snapping.
+  static bool deflected(const eng::Joystick* j);
+
+ private:
+  float fTurnRate = 90;
+  void bite_step();
+};
+
+// The bite button's pulse: enabled by the button, it raises SnekHead::sh.MBite for two
+// seconds and then disables itself.
+class ButtonBoi : public eng::Component {
+  ENG_COMPONENT(ButtonBoi)
+ public:
+  void on_enable() override;
+  eng::Routine Breset();
+};
+
+// The interact button's pulse, the same for SnekHead::sh.EInteract.
+class ButtonBoi2 : public eng::Component {
+  ENG_COMPONENT(ButtonBoi2)
+ public:
+  void on_enable() override;
+  eng::Routine ResetA();
+};
+
+}  // namespace game
