@@ -135,6 +135,7 @@ class Animator : public Component {
  private:
   struct TrackState {
     bool ok = false;  // target found when the clip started
+    AnimTarget target = AnimTarget::Stepped;
     Ref<GameObject> go;
     Ref<Component> comp;
     void* field = nullptr;  // inside comp

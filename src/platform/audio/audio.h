@@ -210,6 +210,7 @@ class AudioSource : public Component {
     float scale;
   };
   Mixer* live_mixer() const;
+  AudioSystem* system_if_any() const;
   float effective(float scale) const;
   // Drops finished voices and pushes volume changes; false once nothing is left.
   bool sync(Mixer& m, float master);

@@ -1,0 +1,597 @@
+#include "platform/anim/animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <memory>
+
+#include "platform/core/fields_util.h"
+#include "platform/core/scene.h"
+
+namespace eng {
+
+namespace {
+
+// Keys are plain values: a reference in a key would have to be resolved against a tree
+// the clip does not know, so such fields are refused when the clip loads.
+struct NoRefs final : LoadContext {
+  bool resolve(const std::string&, bool (*)(Object*), Object* (*)(GameObject*), Object*&,
+               std::string& err) override {
+    err = "references cannot be animated";
+    return false;
+  }
+};
+
+struct NoRefDump final : DumpContext {
+  Json ref_to_json(Object*) override { return nullptr; }
+};
+
+bool interpolates(AnimTarget t) {
+  switch (t) {
+    case AnimTarget::Position:
+    case AnimTarget::Scale:
+    case AnimTarget::Rotation:
+    case AnimTarget::Float:
+    case AnimTarget::Double:
+    case AnimTarget::Vec2:
+    case AnimTarget::Vec3:
+    case AnimTarget::Color:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_number(const Json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+
+// Parses one key's value for the track's target. `blank` holds a throw-away component of
+// the track's type for the stepped fields, whose own traits check the value.
+bool parse_key(AnimTrack& tr, AnimKey& k, const FieldSlot* blank_slot, std::string& err) {
+  const Json& v = k.value;
+  float f[4] = {0, 0, 0, 1};
+  NoRefs norefs;
+  LoadContext* none = &norefs;
+  switch (tr.target) {
+    case AnimTarget::Position:
+    case AnimTarget::Scale: {
+      int dims;
+      if (tr.target == AnimTarget::Scale && v.is_number()) {
+        f[0] = f[1] = v.get<float>();
+        dims = 2;
+      } else {
+        if (!json_to_floats(v, f, 2, 3, err)) return false;
+        dims = static_cast<int>(v.size());
+      }
+      if (tr.dims == 0) tr.dims = dims;
+      if (dims != tr.dims)
+        return err = "every key of a track needs the same number of components", false;
+      break;
+    }
+    case AnimTarget::Rotation:
+    case AnimTarget::Float:
+    case AnimTarget::Double:
+      if (!is_number(v)) return err = "expected a number", false;
+      f[0] = v.get<float>();
+      break;
+    case AnimTarget::Active:
+    case AnimTarget::Enabled:
+      if (!v.is_boolean()) return err = "expected true or false", false;
+      f[0] = v.get<bool>() ? 1.f : 0.f;
+      break;
+    case AnimTarget::Vec2: {
+      Vec2 x;
+      if (!FieldTraits<Vec2>::from_json(x, v, *none, err)) return false;
+      f[0] = x.x, f[1] = x.y;
+      break;
+    }
+    case AnimTarget::Vec3: {
+      Vec3 x;
+      if (!FieldTraits<Vec3>::from_json(x, v, *none, err)) return false;
+      f[0] = x.x, f[1] = x.y, f[2] = x.z;
+      break;
+    }
+    case AnimTarget::Color: {
+      Color c;
+      if (!FieldTraits<Color>::from_json(c, v, *none, err)) return false;
+      f[0] = c.r, f[1] = c.g, f[2] = c.b, f[3] = c.a;
+      break;
+    }
+    case AnimTarget::Stepped:
+      if (!blank_slot->type->from_json(blank_slot->value, v, *none, err)) return false;
+      break;
+  }
+  std::copy(f, f + 4, k.num);
+  return true;
+}
+
+bool parse_track(AnimTrack& tr, const Json& in, std::string& err) {
+  if (!in.is_object()) return err = "a track is an object", false;
+  for (auto& [k, v] : in.items())
+    if (k != "path" && k != "property" && k != "component" && k != "field" && k != "step" &&
+        k != "keys" && k != "comment")
+      return err = "unknown key \"" + k + "\"", false;
+  auto str = [&](const char* key, std::string& out) {
+    if (!in.contains(key)) return true;
+    if (!in[key].is_string()) return err = std::string(key) + ": expected a string", false;
+    out = in[key].get<std::string>();
+    return true;
+  };
+  if (!str("path", tr.path) || !str("property", tr.property) || !str("component", tr.component) ||
+      !str("field", tr.field))
+    return false;
+  if (in.contains("step")) {
+    if (!in["step"].is_boolean()) return err = "step: expected true or false", false;
+    tr.step = in["step"].get<bool>();
+  }
+
+  std::unique_ptr<Component> blank;
+  FieldSlot slot{};
+  if (!tr.property.empty()) {
+    if (!tr.component.empty() || !tr.field.empty())
+      return err = "a track animates either a \"property\" or a \"component\" field", false;
+    if (tr.property == "position")
+      tr.target = AnimTarget::Position;
+    else if (tr.property == "scale")
+      tr.target = AnimTarget::Scale;
+    else if (tr.property == "rotation")
+      tr.target = AnimTarget::Rotation;
+    else if (tr.property == "active")
+      tr.target = AnimTarget::Active;
+    else
+      return err = "unknown property \"" + tr.property + "\" (position, scale, rotation or active)",
+             false;
+  } else {
+    if (tr.component.empty() || tr.field.empty())
+      return err = "a track needs a \"property\", or a \"component\" and a \"field\"", false;
+    ComponentFactory make = find_component_factory(tr.component);
+    if (!make) return err = "unknown component type \"" + tr.component + "\"", false;
+    if (tr.field == "enabled") {
+      tr.target = AnimTarget::Enabled;
+    } else {
+      blank = make();
+      if (!find_field(*blank, tr.field, slot))
+        return err = tr.component + " has no field \"" + tr.field + "\"", false;
+      std::string t = slot.type->name;
+      if (t == "float")
+        tr.target = AnimTarget::Float;
+      else if (t == "double")
+        tr.target = AnimTarget::Double;
+      else if (t == "vec2")
+        tr.target = AnimTarget::Vec2;
+      else if (t == "vec3")
+        tr.target = AnimTarget::Vec3;
+      else if (t == "color")
+        tr.target = AnimTarget::Color;
+      else if (t == "ref")
+        return err = tr.component + "." + tr.field + ": references cannot be animated", false;
+      else
+        tr.target = AnimTarget::Stepped;
+    }
+  }
+
+  if (!in.contains("keys") || !in["keys"].is_array() || in["keys"].empty())
+    return err = "keys: expected an array of [time, value] pairs, at least one", false;
+  tr.dims = 0;
+  tr.keys.clear();
+  float last = 0;
+  for (size_t i = 0; i < in["keys"].size(); ++i) {
+    const Json& kj = in["keys"][i];
+    std::string where = "key " + std::to_string(i) + ": ";
+    if (!kj.is_array() || kj.size() != 2 || !is_number(kj[0]))
+      return err = where + "expected [time, value]", false;
+    AnimKey k;
+    k.time = kj[0].get<float>();
+    if (k.time < 0) return err = where + "time below 0", false;
+    if (i > 0 && k.time < last) return err = where + "keys must be in time order", false;
+    last = k.time;
+    k.value = kj[1];
+    if (!parse_key(tr, k, blank ? &slot : nullptr, err)) return err = where + err, false;
+    tr.keys.push_back(std::move(k));
+  }
+  return true;
+}
+
+// The index of the last key at or before t; -1 before the first.
+int key_at(const std::vector<AnimKey>& keys, double t) {
+  int k = -1;
+  for (size_t i = 0; i < keys.size() && keys[i].time <= t; ++i) k = static_cast<int>(i);
+  return k;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- field traits
+
+void FieldTraits<AnimClip>::to_json(const AnimClip& v, Json& out, DumpContext&) {
+  out = Json::object();
+  out["name"] = v.name;
+  out["bool"] = v.bool_name;
+  out["loop"] = v.loop;
+  out["length"] = v.length;
+  Json tracks = Json::array();
+  for (const AnimTrack& t : v.tracks) {
+    Json tj = Json::object();
+    tj["path"] = t.path;
+    if (!t.property.empty()) {
+      tj["property"] = t.property;
+    } else {
+      tj["component"] = t.component;
+      tj["field"] = t.field;
+    }
+    if (t.step) tj["step"] = true;
+    Json keys = Json::array();
+    for (const AnimKey& k : t.keys) keys.push_back(Json::array({k.time, k.value}));
+    tj["keys"] = std::move(keys);
+    tracks.push_back(std::move(tj));
+  }
+  out["tracks"] = std::move(tracks);
+}
+
+bool FieldTraits<AnimClip>::from_json(AnimClip& v, const Json& in, LoadContext&, std::string& err) {
+  if (!in.is_object()) return err = "a clip is an object", false;
+  AnimClip c;
+  std::string label = "clip";
+  if (in.contains("name")) {
+    if (!in["name"].is_string()) return err = "clip name: expected a string", false;
+    c.name = in["name"].get<std::string>();
+    label = "clip \"" + c.name + "\"";
+  }
+  auto fail = [&](const std::string& why) {
+    err = label + ": " + why;
+    return false;
+  };
+  for (auto& [k, x] : in.items())
+    if (k != "name" && k != "bool" && k != "loop" && k != "length" && k != "tracks" &&
+        k != "comment")
+      return fail("unknown key \"" + k + "\"");
+  if (in.contains("bool")) {
+    if (!in["bool"].is_string()) return fail("bool: expected a parameter name");
+    c.bool_name = in["bool"].get<std::string>();
+  }
+  if (in.contains("loop")) {
+    if (!in["loop"].is_boolean()) return fail("loop: expected true or false");
+    c.loop = in["loop"].get<bool>();
+  }
+  if (!in.contains("tracks") || !in["tracks"].is_array()) return fail("tracks: expected an array");
+  float last_key = 0;
+  for (size_t i = 0; i < in["tracks"].size(); ++i) {
+    AnimTrack t;
+    std::string terr;
+    if (!parse_track(t, in["tracks"][i], terr))
+      return fail("track " + std::to_string(i) + ": " + terr);
+    last_key = std::max(last_key, t.keys.back().time);
+    c.tracks.push_back(std::move(t));
+  }
+  c.length = last_key;
+  if (in.contains("length")) {
+    if (!is_number(in["length"]) || in["length"].get<double>() < 0)
+      return fail("length: expected a number of seconds, 0 or more");
+    c.length = in["length"].get<float>();
+    if (last_key > c.length)
+      return fail("a key at " + std::to_string(last_key) + " s lies past the length");
+  }
+  if (c.loop && !(c.length > 0)) return fail("a looping clip needs a length above 0");
+  v = std::move(c);
+  return true;
+}
+
+void FieldTraits<AnimBools>::to_json(const AnimBools& v, Json& out, DumpContext&) {
+  out = Json::object();
+  for (auto& [k, b] : v.items) out[k] = b;
+}
+
+bool FieldTraits<AnimBools>::from_json(AnimBools& v, const Json& in, LoadContext&,
+                                       std::string& err) {
+  if (!in.is_object()) return err = "expected an object of parameter names and bools", false;
+  AnimBools out;
+  for (auto& [k, b] : in.items()) {
+    if (!b.is_boolean()) return err = "\"" + k + "\": expected true or false", false;
+    out.items.emplace_back(k, b.get<bool>());
+  }
+  v = std::move(out);
+  return true;
+}
+
+// ---------------------------------------------------------------- parameters
+
+int Animator::param_index(const std::string& name) {
+  for (size_t i = 0; i < bools.items.size(); ++i)
+    if (bools.items[i].first == name) return static_cast<int>(i);
+  bools.items.emplace_back(name, false);
+  return static_cast<int>(bools.items.size() - 1);
+}
+
+void Animator::SetBool(const std::string& name, bool value) {
+  bools.items[param_index(name)].second = value;
+}
+
+bool Animator::GetBool(const std::string& name) { return bools.items[param_index(name)].second; }
+
+bool Animator::clip_playing(const std::string& clip_name) const {
+  for (size_t i = 0; i < clips.size() && i < state_.size(); ++i)
+    if (clips[i].name == clip_name && state_[i].playing) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- playing
+
+void Animator::update() {
+  const float dt = engine().delta_time();
+  if (dt <= 0) return;
+  if (state_.size() != clips.size()) {
+    // The clip list was replaced (--set, game code): undo what the old one did first.
+    stop_all();
+    state_.assign(clips.size(), ClipState{});
+  }
+  for (size_t i = 0; i < clips.size(); ++i) {
+    const AnimClip& c = clips[i];
+    ClipState& s = state_[i];
+    bool want = true;
+    if (!c.bool_name.empty()) {
+      if (s.param < 0 || s.param >= static_cast<int>(bools.items.size()) ||
+          bools.items[s.param].first != c.bool_name)
+        s.param = param_index(c.bool_name);
+      want = bools.items[s.param].second;
+    }
+    if (want && !s.playing) {
+      start_clip(i);
+    } else if (!want && s.playing) {
+      stop_clip(s);
+    } else if (s.playing && !s.finished) {
+      s.t += dt;
+      apply(i, false);
+    }
+    if (!alive() || !game_object().active_in_hierarchy()) return;  // a track switched us off
+  }
+}
+
+void Animator::on_disable() { stop_all(); }
+
+void Animator::stop_all() {
+  for (ClipState& s : state_)
+    if (s.playing) stop_clip(s);
+}
+
+void Animator::start_clip(size_t i) {
+  const AnimClip& c = clips[i];
+  ClipState& s = state_[i];
+  s.playing = true;
+  s.finished = false;
+  s.t = 0;
+  s.tracks.assign(c.tracks.size(), TrackState{});
+  s.reported.resize(c.tracks.size(), false);
+  GameObject* base = &game_object();
+  for (size_t k = 0; k < c.tracks.size(); ++k) {
+    const AnimTrack& tr = c.tracks[k];
+    TrackState& ts = s.tracks[k];
+    std::string err;
+    Object* o = resolve_path(engine(), engine().roots(), base, tr.path, &accepts_object<GameObject>,
+                             &pick_on<GameObject>, err);
+    auto* go = dynamic_cast<GameObject*>(o);
+    Component* comp = nullptr;
+    if (go && tr.property.empty()) {
+      comp = go->get_component_by_type(tr.component);
+      if (!comp) {
+        err = "\"" + tr.path + "\" has no " + tr.component;
+      } else if (tr.target != AnimTarget::Enabled) {
+        FieldSlot slot;
+        if (find_field(*comp, tr.field, slot)) {
+          ts.field = slot.value;
+          ts.type = slot.type;
+        } else {
+          err = tr.component + " has no field \"" + tr.field + "\"";
+          comp = nullptr;
+        }
+      }
+    }
+    if (!go || (tr.property.empty() && !comp)) {
+      if (!s.reported[k]) {
+        s.reported[k] = true;
+        std::string line = "Animator on " + Engine::path_of(base) + ": clip \"" + c.name +
+                           "\" track " + std::to_string(k) + ": " + err + "; track skipped";
+        std::cerr << line << "\n";
+        problems_.push_back(std::move(line));
+      }
+      continue;
+    }
+    ts.ok = true;
+    ts.target = tr.target;
+    ts.go = go;
+    ts.comp = comp;
+    switch (tr.target) {
+      case AnimTarget::Position: {
+        Vec3 p = go->local_position();
+        ts.saved[0] = p.x, ts.saved[1] = p.y, ts.saved[2] = p.z;
+        break;
+      }
+      case AnimTarget::Scale: {
+        Vec3 p = go->local_scale();
+        ts.saved[0] = p.x, ts.saved[1] = p.y, ts.saved[2] = p.z;
+        break;
+      }
+      case AnimTarget::Rotation: {
+        Quat q = go->local_rotation();
+        ts.saved[0] = q.x, ts.saved[1] = q.y, ts.saved[2] = q.z, ts.saved[3] = q.w;
+        break;
+      }
+      case AnimTarget::Active:
+        ts.saved[0] = go->active_self();
+        break;
+      case AnimTarget::Enabled:
+        ts.saved[0] = comp->enabled();
+        break;
+      case AnimTarget::Float:
+        ts.saved[0] = *static_cast<float*>(ts.field);
+        break;
+      case AnimTarget::Double:
+        ts.saved[0] = *static_cast<double*>(ts.field);
+        break;
+      case AnimTarget::Vec2: {
+        auto* p = static_cast<Vec2*>(ts.field);
+        ts.saved[0] = p->x, ts.saved[1] = p->y;
+        break;
+      }
+      case AnimTarget::Vec3: {
+        auto* p = static_cast<Vec3*>(ts.field);
+        ts.saved[0] = p->x, ts.saved[1] = p->y, ts.saved[2] = p->z;
+        break;
+      }
+      case AnimTarget::Color: {
+        auto* p = static_cast<Color*>(ts.field);
+        ts.saved[0] = p->r, ts.saved[1] = p->g, ts.saved[2] = p->b, ts.saved[3] = p->a;
+        break;
+      }
+      case AnimTarget::Stepped: {
+        NoRefDump d;
+        ts.type->to_json(ts.field, ts.saved_json, d);
+        break;
+      }
+    }
+  }
+  apply(i, true);
+}
+
+void Animator::apply(size_t i, bool force) {
+  const AnimClip& c = clips[i];
+  ClipState& s = state_[i];
+  double t = s.t;
+  if (c.loop) {
+    t = std::fmod(t, static_cast<double>(c.length));
+  } else if (t >= c.length) {
+    t = c.length;
+    s.finished = true;
+  }
+  for (size_t k = 0; k < c.tracks.size() && k < s.tracks.size(); ++k) {
+    const AnimTrack& tr = c.tracks[k];
+    TrackState& ts = s.tracks[k];
+    if (!ts.ok) continue;
+    GameObject* go = ts.go.get();
+    Component* comp = ts.comp.get();
+    if (!go || (tr.property.empty() && !comp)) {
+      ts.ok = false;  // destroyed while the clip played
+      continue;
+    }
+    const int n = static_cast<int>(tr.keys.size());
+    int k0 = key_at(tr.keys, t);
+    float v[4];
+    if (interpolates(tr.target) && !tr.step) {
+      if (k0 < 0 || k0 >= n - 1) {
+        const AnimKey& key = tr.keys[k0 < 0 ? 0 : n - 1];
+        std::copy(key.num, key.num + 4, v);
+      } else {
+        const AnimKey& a = tr.keys[k0];
+        const AnimKey& b = tr.keys[k0 + 1];
+        float span = b.time - a.time;
+        float u = span > 0 ? static_cast<float>((t - a.time) / span) : 1.f;
+        for (int j = 0; j < 4; ++j) v[j] = a.num[j] + (b.num[j] - a.num[j]) * u;
+      }
+    } else {
+      int kk = std::max(k0, 0);
+      if (!force && kk == ts.last_key) continue;
+      ts.last_key = kk;
+      std::copy(tr.keys[kk].num, tr.keys[kk].num + 4, v);
+    }
+    switch (tr.target) {
+      case AnimTarget::Position:
+      case AnimTarget::Scale: {
+        Vec3 p{v[0], v[1], tr.dims == 3 ? v[2] : static_cast<float>(ts.saved[2])};
+        if (tr.target == AnimTarget::Position)
+          go->set_local_position(p);
+        else
+          go->set_local_scale(p);
+        break;
+      }
+      case AnimTarget::Rotation: {
+        Quat q{static_cast<float>(ts.saved[0]), static_cast<float>(ts.saved[1]),
+               static_cast<float>(ts.saved[2]), static_cast<float>(ts.saved[3])};
+        Vec3 e = q.euler_angles();
+        go->set_local_rotation(Quat::euler(e.x, e.y, v[0]));
+        break;
+      }
+      case AnimTarget::Active:
+        go->set_active(v[0] != 0);
+        break;
+      case AnimTarget::Enabled:
+        comp->set_enabled(v[0] != 0);
+        break;
+      case AnimTarget::Float:
+        *static_cast<float*>(ts.field) = v[0];
+        break;
+      case AnimTarget::Double:
+        *static_cast<double*>(ts.field) = v[0];
+        break;
+      case AnimTarget::Vec2:
+        *static_cast<Vec2*>(ts.field) = {v[0], v[1]};
+        break;
+      case AnimTarget::Vec3:
+        *static_cast<Vec3*>(ts.field) = {v[0], v[1], v[2]};
+        break;
+      case AnimTarget::Color:
+        *static_cast<Color*>(ts.field) = {v[0], v[1], v[2], v[3]};
+        break;
+      case AnimTarget::Stepped: {
+        NoRefs ctx;
+        std::string err;
+        ts.type->from_json(ts.field, tr.keys[ts.last_key].value, ctx, err);
+        break;
+      }
+    }
+  }
+}
+
+void Animator::stop_clip(ClipState& s) {
+  s.playing = false;
+  s.finished = false;
+  // Last track first, so two tracks on one value leave the value from before the clip.
+  for (size_t k = s.tracks.size(); k-- > 0;) {
+    TrackState& ts = s.tracks[k];
+    if (!ts.ok) continue;
+    GameObject* go = ts.go.get();
+    Component* comp = ts.comp.get();
+    if (!go || (ts.target >= AnimTarget::Enabled && !comp)) continue;  // destroyed meanwhile
+    auto f = [&](int j) { return static_cast<float>(ts.saved[j]); };
+    switch (ts.target) {
+      case AnimTarget::Position:
+        go->set_local_position({f(0), f(1), f(2)});
+        break;
+      case AnimTarget::Scale:
+        go->set_local_scale({f(0), f(1), f(2)});
+        break;
+      case AnimTarget::Rotation:
+        go->set_local_rotation(Quat{f(0), f(1), f(2), f(3)});
+        break;
+      case AnimTarget::Active:
+        go->set_active(ts.saved[0] != 0);
+        break;
+      case AnimTarget::Enabled:
+        comp->set_enabled(ts.saved[0] != 0);
+        break;
+      case AnimTarget::Float:
+        *static_cast<float*>(ts.field) = f(0);
+        break;
+      case AnimTarget::Double:
+        *static_cast<double*>(ts.field) = ts.saved[0];
+        break;
+      case AnimTarget::Vec2:
+        *static_cast<Vec2*>(ts.field) = {f(0), f(1)};
+        break;
+      case AnimTarget::Vec3:
+        *static_cast<Vec3*>(ts.field) = {f(0), f(1), f(2)};
+        break;
+      case AnimTarget::Color:
+        *static_cast<Color*>(ts.field) = {f(0), f(1), f(2), f(3)};
+        break;
+      case AnimTarget::Stepped: {
+        NoRefs ctx;
+        std::string err;
+        ts.type->from_json(ts.field, ts.saved_json, ctx, err);
+        break;
+      }
+    }
+  }
+  s.tracks.clear();
+}
+
+ENG_REGISTER_COMPONENT(Animator);
+
+}  // namespace eng
