@@ -54,12 +54,12 @@ void RectTransform::sync() {
   }
   Vec2 ref = anchor_point(*this, parent_rect());
   Vec3 lp = go.local_position();
-  // Moved from code since the last pass: the move becomes the new anchored position.
-  if (written_ && !(lp.xy() == *written_)) anchoredPosition = lp.xy() - written_ref_;
+  // Moved from code since the last pass: it stays where it was put, which becomes its
+  // anchored position from now on.
+  if (written_ && !(lp.xy() == *written_)) anchoredPosition = lp.xy() - ref;
   Vec2 want = ref + anchoredPosition;
   if (!(lp.xy() == want)) go.set_local_position({want, lp.z});
   written_ = want;
-  written_ref_ = ref;
 }
 
 std::array<Vec2, 4> RectTransform::screen_corners() {
@@ -103,11 +103,12 @@ Vec2 local_point_to_screen_point(const GameObject& obj, Vec2 local, const Camera
 }
 
 namespace {
+// Brings the canvas and the object's layout up to date, and names the camera to use.
 const Camera* place_canvas_of(const GameObject& obj) {
   Canvas* c = Canvas::of(obj);
-  if (!c) return nullptr;
-  c->place();
-  return c->camera();
+  if (c) c->place();
+  if (auto* rt = obj.get_component<RectTransform>()) rt->sync();
+  return c ? c->camera() : nullptr;
 }
 }  // namespace
 

@@ -62,19 +62,19 @@ class RectTransform : public Component {
 
  private:
   std::optional<Vec2> written_;  // local position set by the last pass
-  Vec2 written_ref_{};           // the anchor point of that pass
 };
 
 // The local point of `rect_object`'s space (its RectTransform's space, or any object's)
 // that lies under a screen point, seen through `cam` (nullptr: an overlay, where world
-// space is screen pixels). Returns false, leaving `local` alone, when the point cannot be
-// mapped (a degenerate transform).
+// space is screen pixels), with the transforms as they stand. Returns false, leaving `local` alone,
+// when the point cannot be mapped (a degenerate transform).
 bool screen_point_to_local_point(const GameObject& rect_object, Vec2 screen, const Camera* cam,
                                  Vec2& local);
 // The reverse: the screen point over a local point of `rect_object`.
 Vec2 local_point_to_screen_point(const GameObject& rect_object, Vec2 local, const Camera* cam);
 
-// The same two through the canvas the object belongs to (its camera and placement).
+// The same two through the canvas the object belongs to: its camera, after placing the
+// canvas and applying the object's layout.
 bool screen_point_to_local_point(const GameObject& rect_object, Vec2 screen, Vec2& local);
 Vec2 local_point_to_screen_point(const GameObject& rect_object, Vec2 local);
 
