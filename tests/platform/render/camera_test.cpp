@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../ui/ui_fixture.h"
+#include "platform/core/state.h"
 
 using eng::Camera;
 using eng::Vec3;
@@ -98,6 +99,32 @@ TEST(DisplayTest, KeepsQualityInRangeAndTheScreenAtLeastOnePixel) {
   EXPECT_FALSE(d.quit_requested());
   eng::Application::Quit();
   EXPECT_TRUE(d.quit_requested());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DisplayStateTest, ShowsTheServiceInTheDumpAndTakesSetsBack) {
+  eng::Engine e;
+  e.load_scene_json("menu", eng::Json::parse(R"({"objects": [
+    {"name": "Display", "components": [{"type": "DisplayState"}]}]})"));
+  auto& d = eng::Display::of(e);
+  d.set_screen({2340, 1080});
+  eng::QualitySettings::SetQualityLevel(1);
+  eng::Application::Quit();
+  e.step(1.f / 60);
+  auto comp = eng::dump_state(e)["objects"][0]["components"][0];
+  EXPECT_EQ(comp["screenWidth"], 2340);
+  EXPECT_EQ(comp["qualityLevel"], 1);
+  EXPECT_EQ(comp["quitRequested"], true);
+  // Written from outside, as --set and the input script's `set` do.
+  EXPECT_EQ(eng::apply_set(e, "/Display:DisplayState.qualityLevel", "9"), "");
+  EXPECT_EQ(eng::apply_set(e, "DisplayState.cursorVisible", "false"), "");
+  e.step(1.f / 60);
+  EXPECT_EQ(d.quality_level(), 3);  // clamped by the service, and shown so
+  EXPECT_FALSE(d.cursor_visible());
+  EXPECT_EQ(eng::dump_state(e)["objects"][0]["components"][0]["qualityLevel"], 3);
 }
 
 }  // namespace
