@@ -124,6 +124,12 @@ bool parse_track(AnimTrack& tr, const Json& in, std::string& err) {
     tr.step = in["step"].get<bool>();
   }
 
+  if (tr.path.rfind("prefab:", 0) == 0 || tr.path.find(':') != std::string::npos)
+    return err =
+               "path: names an object relative to the animator's (\"\", \"Bite\", "
+               "\"Sprite/Tongue\"); the component goes in \"component\"",
+           false;
+  const bool self = tr.path.empty() || tr.path == ".";
   std::unique_ptr<Component> blank;
   FieldSlot slot{};
   if (!tr.property.empty()) {
@@ -168,6 +174,11 @@ bool parse_track(AnimTrack& tr, const Json& in, std::string& err) {
         tr.target = AnimTarget::Stepped;
     }
   }
+
+  // Either would switch the animator off from its own clip, which then undoes itself.
+  if (self && (tr.target == AnimTarget::Active ||
+               (tr.target == AnimTarget::Enabled && tr.component == "Animator")))
+    return err = "an animator cannot switch itself or its own object off; animate a child", false;
 
   if (!in.contains("keys") || !in["keys"].is_array() || in["keys"].empty())
     return err = "keys: expected an array of [time, value] pairs, at least one", false;
@@ -333,6 +344,7 @@ void Animator::update() {
         s.param = param_index(c.bool_name);
       want = bools.items[s.param].second;
     }
+    if (s.playing && s.source != c.tracks.data()) stop_clip(s);  // the clip was replaced
     if (want && !s.playing) {
       start_clip(i);
     } else if (!want && s.playing) {
@@ -341,7 +353,7 @@ void Animator::update() {
       s.t += dt;
       apply(i, false);
     }
-    if (!alive() || !game_object().active_in_hierarchy()) return;  // a track switched us off
+    if (!is_active_and_enabled()) return;  // a track switched the animator off
   }
 }
 
@@ -358,6 +370,7 @@ void Animator::start_clip(size_t i) {
   s.playing = true;
   s.finished = false;
   s.t = 0;
+  s.source = c.tracks.data();
   s.tracks.assign(c.tracks.size(), TrackState{});
   s.reported.resize(c.tracks.size(), false);
   GameObject* base = &game_object();
@@ -368,6 +381,7 @@ void Animator::start_clip(size_t i) {
     Object* o = resolve_path(engine(), engine().roots(), base, tr.path, &accepts_object<GameObject>,
                              &pick_on<GameObject>, err);
     auto* go = dynamic_cast<GameObject*>(o);
+    if (o && !go) err = "\"" + tr.path + "\" is not an object";
     Component* comp = nullptr;
     if (go && tr.property.empty()) {
       comp = go->get_component_by_type(tr.component);
@@ -464,7 +478,9 @@ void Animator::apply(size_t i, bool force) {
   for (size_t k = 0; k < c.tracks.size() && k < s.tracks.size(); ++k) {
     const AnimTrack& tr = c.tracks[k];
     TrackState& ts = s.tracks[k];
-    if (!ts.ok) continue;
+    // A clip list replaced while playing (same length) may put another kind of track in
+    // this place; never write one kind of value into another's field.
+    if (!ts.ok || ts.target != tr.target) continue;
     GameObject* go = ts.go.get();
     Component* comp = ts.comp.get();
     if (!go || (tr.property.empty() && !comp)) {

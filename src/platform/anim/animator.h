@@ -148,7 +148,8 @@ class Animator : public Component {
     bool playing = false;
     bool finished = false;  // a once clip past its length: nothing more to write
     double t = 0;
-    int param = -1;  // index into bools.items, -1 until looked up
+    int param = -1;                     // index into bools.items, -1 until looked up
+    const AnimTrack* source = nullptr;  // the clip's tracks when it started
     std::vector<TrackState> tracks;
     std::vector<bool> reported;  // a missing target of track i was reported
   };

@@ -286,6 +286,51 @@ TEST_F(Anim, SwitchingTheAnimatorOffUndoesAndSwitchingItOnReplays) {
   EXPECT_TRUE(bite->active_self());
 }
 
+TEST_F(Anim, ReplacingTheClipsWhilePlayingUndoesTheOldOnes) {
+  load(Json::parse(R"([{"name": "a", "bool": "B", "tracks": [
+      {"path": "", "component": "AnimProbe", "field": "label", "keys": [[0, "old"]]}]}])"));
+  anim->SetBool("B", true);
+  steps(1);
+  ASSERT_EQ(probe->label, "old");
+  // Same number of clips, another kind of value in the same place.
+  const Json fresh = Json::parse(R"({"name": "a", "bool": "B", "tracks": [
+      {"path": "", "component": "AnimProbe", "field": "f", "keys": [[0, 2]]}]})");
+  eng::AnimClip c;
+  struct NoRefs final : eng::LoadContext {
+    bool resolve(const std::string&, bool (*)(eng::Object*), eng::Object* (*)(GameObject*),
+                 eng::Object*&, std::string&) override {
+      return false;
+    }
+  } ctx;
+  std::string err;
+  ASSERT_TRUE(eng::FieldTraits<eng::AnimClip>::from_json(c, fresh, ctx, err)) << err;
+  std::vector<eng::AnimClip> list{c};
+  anim->clips = std::move(list);  // as --set does: a new list
+  steps(1);
+  EXPECT_EQ(probe->label, "rest") << "the old clip is undone";
+  EXPECT_EQ(probe->f, 2) << "and the new one plays";
+  anim->SetBool("B", false);
+  steps(1);
+  EXPECT_EQ(probe->f, 0);
+
+  // Written over in place, the list keeps its storage; the old record must still never
+  // write a number into the string's place, and its undo still works.
+  load(Json::parse(R"([{"name": "a", "bool": "B", "tracks": [
+      {"path": "", "component": "AnimProbe", "field": "label", "keys": [[0, "old"]]}]}])"));
+  anim->SetBool("B", true);
+  steps(1);
+  anim->clips[0] = c;
+  steps(2);
+  EXPECT_EQ(probe->label, "old");
+  EXPECT_EQ(probe->f, 0);
+  anim->SetBool("B", false);
+  steps(1);
+  EXPECT_EQ(probe->label, "rest");
+  anim->SetBool("B", true);
+  steps(1);
+  EXPECT_EQ(probe->f, 2) << "the new clip plays from its next start";
+}
+
 TEST_F(Anim, BoolsAreCreatedOnFirstUseAndMayBeAuthored) {
   e.load_scene_json(
       "t", head_scene(Json::array(),
@@ -365,7 +410,7 @@ TEST(AnimLoad, FaultyClipsAreLoadErrorsWithTheObjectPath) {
        "track 0: key 0: expected a string"},
       {R"({"tracks": [{"component": "AnimProbe", "field": "color", "keys": [[0, "red"]]}]})",
        "track 0: key 0: expected a colour"},
-      {R"({"tracks": [{"path": "", "property": "active", "keys": [[0, 1]]}]})",
+      {R"({"tracks": [{"path": "Bite", "property": "active", "keys": [[0, 1]]}]})",
        "key 0: expected true or false"},
       {R"({"tracks": [{"property": "position", "keys": [[0, [1, 2]], [1, [1, 2, 3]]]}]})",
        "key 1: every key of a track needs the same number of components"},
@@ -385,6 +430,15 @@ TEST(AnimLoad, FaultyClipsAreLoadErrorsWithTheObjectPath) {
        "lies past the length"},
       {R"({"loop": true, "tracks": [{"property": "rotation", "keys": [[0, 0]]}]})",
        "a looping clip needs a length above 0"},
+      {R"({"tracks": [{"path": "Bite:AnimProbe", "property": "active", "keys": [[0, true]]}]})",
+       "the component goes in \"component\""},
+      {R"({"tracks": [{"path": "prefab:Head", "property": "active", "keys": [[0, true]]}]})",
+       "path: names an object relative to the animator's"},
+      {R"({"tracks": [{"path": "", "property": "active", "keys": [[0, false]]}]})",
+       "an animator cannot switch itself or its own object off"},
+      {R"({"tracks": [{"path": ".", "component": "Animator", "field": "enabled",
+                       "keys": [[0, false]]}]})",
+       "an animator cannot switch itself or its own object off"},
       {R"({"name": "c", "bool": true, "tracks": []})",
        "clip \"c\": bool: expected a parameter name"},
       {R"({"name": "c"})", "clip \"c\": tracks: expected an array"},
