@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/animator.h"
+#include "platform/render/sprite_renderer.h"
 
 using eng::Animator;
 using eng::Color;
@@ -138,6 +139,39 @@ TEST_F(Anim, BoolPulseUndoesEveryTrack) {
   anim->SetBool("move1", false);
   steps(1);
   EXPECT_EQ(probe->label, "changed");
+}
+
+TEST(AnimSprites, SpriteSwapAndFadeOnASpriteRenderer) {
+  Engine e;
+  e.load_scene_json("t", Json::parse(R"({"objects": [{"name": "Banner", "components": [
+      {"type": "SpriteRenderer", "sprite": "day_banner", "color": [1, 1, 1, 1]},
+      {"type": "Animator", "clips": [{"name": "change", "bool": "change", "tracks": [
+        {"path": "", "component": "SpriteRenderer", "field": "sprite",
+         "keys": [[0, "night_banner"], [0.5, "day_banner"]]},
+        {"path": "", "component": "SpriteRenderer", "field": "color",
+         "keys": [[0, [1, 1, 1, 1]], [1, [1, 1, 1, 0]]]}]}]}]}]})"));
+  auto* sr = e.find("/Banner")->get_component<eng::SpriteRenderer>();
+  auto* a = e.find("/Banner")->get_component<Animator>();
+  a->SetBool("change", true);
+  e.step(0.25f);
+  EXPECT_EQ(sr->sprite.name, "night_banner");
+  e.step(0.25f);
+  EXPECT_EQ(sr->sprite.name, "night_banner");
+  EXPECT_NEAR(sr->color.a, 0.75f, 1e-5);
+  e.step(0.25f);
+  EXPECT_EQ(sr->sprite.name, "day_banner");
+  EXPECT_NEAR(sr->color.a, 0.5f, 1e-5);
+  a->SetBool("change", false);
+  e.step(0.25f);
+  EXPECT_EQ(sr->sprite.name, "day_banner");
+  EXPECT_EQ(sr->color, Color{});
+
+  // A sprite name the renderer refuses is a load error of the clip.
+  Engine e2;
+  EXPECT_THROW(e2.load_scene_json("t", Json::parse(R"({"objects": [{"name": "B", "components": [
+      {"type": "Animator", "clips": [{"tracks": [{"component": "SpriteRenderer",
+        "field": "sprite", "keys": [[0, "../secret"]]}]}]}]}]})")),
+               eng::SceneError);
 }
 
 TEST_F(Anim, StrikeSwitchesTheBiteAreaOnOnlyWhileTheBoolIsSet) {
