@@ -17,7 +17,8 @@
 // Numbers (float, double), vectors and colours interpolate linearly between keys unless
 // the track says "step": true; every other value (bools, whole numbers, strings,
 // sprites) steps: it holds the value of the last key passed. References cannot be
-// animated.
+// animated, and a clip may not switch off its own animator or the animator's object
+// (it would undo itself at once).
 //
 // Playing: an empty "bool" plays while the animator is enabled. A clip starts on the
 // first frame its bool is seen true: the current value of each track's target is
@@ -35,7 +36,9 @@
 // A clip is checked when the scene loads (structure, component type, field name and
 // each key's value); its targets are resolved when it starts, since they are relative
 // and may come and go. A target missing then is reported once (stderr and
-// `play_problems()`) and its track skipped.
+// `play_problems()`) and its track skipped. A clip list replaced while it plays (--set)
+// is undone and starts afresh. Each clip restores what it recorded at its own start, so
+// two clips that write one value should not overlap: the one that stops last wins.
 #pragma once
 
 #include <cstdint>
