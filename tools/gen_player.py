@@ -80,13 +80,13 @@ def snake():
                 "HiddenT": "/Player/HUD/Hidden:Text",
                 "anim": ".:Animator",
                 "headN": "RockCollider:CircleCollider2D",
-                "HeadG": ".:CircleCollider2D",
+                "HeadG": "HeadCollider:CircleCollider2D",
                 "toggle": True,
                 "On": False,
                 "Bub1": "/Player/Markers/Bub1",
                 "Bub2": "/Player/Markers/Bub2",
                 "tongue": "Tongue:Animator",
-                "cc": ".:CircleCollider2D",
+                "cc": "HeadCollider:CircleCollider2D",
                 "cc2": "RockCollider:CircleCollider2D",
                 "ButtonU": "/Player/HUD/Controls/ArrowUp",
                 "ButtonD": "/Player/HUD/Controls/ArrowDown",
@@ -95,9 +95,10 @@ def snake():
                 "Fboi": "/Player/Markers/Fed",
             },
             {"type": "SpriteRenderer", "sprite": "snake_head", "sortingOrder": 3, "size": [1.1, 1.1]},
-            # HeadG: the head's collider on open ground; its trigger contacts carry the
-            # cover, water, rock and attack areas to the head.
-            {"type": "CircleCollider2D", "radius": 0.5},
+            # The head's trigger area: it carries the cover, water, rock and attack areas
+            # to the head. The two colliders the head switches between sit on children, so
+            # switching them never looks like leaving an area.
+            {"type": "CircleCollider2D", "radius": 0.55, "isTrigger": True},
             {
                 "type": "Animator",
                 "clips": [
@@ -133,6 +134,12 @@ def snake():
                 "components": [
                     {"type": "CircleCollider2D", "isTrigger": True, "radius": 0.45, "enabled": False}
                 ],
+            },
+            {
+                # HeadG: the head's collider on open ground.
+                "name": "HeadCollider",
+                "tag": "Sneek",
+                "components": [{"type": "CircleCollider2D", "radius": 0.5}],
             },
             {
                 # headN: the smaller collider used inside rock areas.
