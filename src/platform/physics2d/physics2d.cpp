@@ -1,0 +1,419 @@
+#include "platform/physics2d/physics2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace eng {
+
+ENG_REGISTER_COMPONENT(CircleCollider2D);
+ENG_REGISTER_COMPONENT(BoxCollider2D);
+ENG_REGISTER_COMPONENT(Rigidbody2D);
+
+using physics2d::Aabb;
+using physics2d::WorldShape;
+
+namespace {
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+}  // namespace
+
+// ---------------------------------------------------------------- colliders
+
+Collider2D::~Collider2D() {
+  if (sys_) sys_->forget(this);
+}
+
+void Collider2D::changed() {
+  if (sys_ && slot_ != kNoSlot) sys_->changed(this);
+}
+
+void Collider2D::on_enable() { engine().system<Physics2D>().add(this); }
+
+void Collider2D::on_disable() {
+  if (sys_ && slot_ != kNoSlot) sys_->remove(this);
+}
+
+WorldShape Collider2D::world_shape() const {
+  const GameObject& g = game_object();
+  Vec3 s = g.lossy_scale();
+  Vec2 c = g.transform_point(Vec3(offset.get())).xy();
+  // The object's x axis laid onto the play plane: its rotation about z.
+  Quat q = g.rotation();
+  Vec2 axis{1.f - 2.f * (q.y * q.y + q.z * q.z), 2.f * (q.x * q.y + q.w * q.z)};
+  float len2 = axis.sqr_length();
+  if (!(len2 > 1e-12f))
+    axis = {1, 0};
+  else if (std::fabs(len2 - 1.f) > 1e-6f)
+    axis = axis / std::sqrt(len2);
+  return local_shape(c, axis, {std::fabs(s.x), std::fabs(s.y)});
+}
+
+Bounds2D Collider2D::bounds() const {
+  Aabb b = physics2d::bounds_of(world_shape());
+  return {{b.x0, b.y0}, {b.x1, b.y1}};
+}
+
+bool Collider2D::overlap_point(Vec2 p) const {
+  return physics2d::overlap(world_shape(), WorldShape::circle(p, 0));
+}
+
+void Collider2D::validate(std::vector<std::string>& problems) const {
+  if (!finite(offset)) problems.push_back("offset must be a finite point");
+}
+
+WorldShape CircleCollider2D::local_shape(Vec2 center, Vec2, Vec2 scale) const {
+  float r = radius;
+  if (!(r >= 0)) return WorldShape::circle(center, kNaN);
+  return WorldShape::circle(center, r * std::max(scale.x, scale.y));
+}
+
+void CircleCollider2D::validate(std::vector<std::string>& problems) const {
+  Collider2D::validate(problems);
+  float r = radius;
+  if (!(r >= 0) || !std::isfinite(r))
+    problems.push_back("radius must be a finite number, 0 or more (got " + std::to_string(r) + ")");
+}
+
+WorldShape BoxCollider2D::local_shape(Vec2 center, Vec2 axis, Vec2 scale) const {
+  Vec2 sz = size;
+  if (!(sz.x >= 0) || !(sz.y >= 0)) return WorldShape::box(center, {kNaN, kNaN}, axis);
+  return WorldShape::box(center, {sz.x * 0.5f * scale.x, sz.y * 0.5f * scale.y}, axis);
+}
+
+void BoxCollider2D::validate(std::vector<std::string>& problems) const {
+  Collider2D::validate(problems);
+  Vec2 sz = size;
+  if (!(sz.x >= 0) || !(sz.y >= 0) || !finite(sz))
+    problems.push_back("size must be two finite numbers, 0 or more (got [" + std::to_string(sz.x) +
+                       ", " + std::to_string(sz.y) + "])");
+}
+
+void Rigidbody2D::on_enable() { engine().system<Physics2D>().body_changed(&game_object(), true); }
+
+void Rigidbody2D::on_disable() {
+  if (auto* p = engine().find_system<Physics2D>()) p->body_changed(&game_object(), false);
+}
+
+// ---------------------------------------------------------------- the system
+
+Physics2D::Physics2D(Engine& e) : engine_(e) {}
+
+Physics2D::~Physics2D() {
+  // The engine drops its systems before it frees objects: nothing may call back here.
+  for (Slot& s : slots_)
+    if (s.col) {
+      s.col->sys_ = nullptr;
+      s.col->slot_ = Collider2D::kNoSlot;
+    }
+  for (Leave& l : leaves_)
+    if (l.other) l.other->sys_ = nullptr;
+}
+
+void Physics2D::add(Collider2D* c) {
+  if (c->slot_ != Collider2D::kNoSlot) return;
+  uint32_t s;
+  if (!free_slots_.empty()) {
+    s = free_slots_.back();
+    free_slots_.pop_back();
+  } else {
+    s = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& S = slots_[s];
+  S.col = c;
+  S.go = &c->game_object();
+  S.body = S.go;
+  S.valid = false;
+  S.pairs.clear();
+  const uint32_t* head = by_object_.find(S.go);
+  S.next_on_object = head ? *head : kNone;
+  by_object_.put(S.go, s);
+  S.go->watch_transform(true);
+  c->sys_ = this;
+  c->slot_ = s;
+  mark_dirty(s);
+}
+
+void Physics2D::remove(Collider2D* c) {
+  const uint32_t s = c->slot_;
+  // Its contacts end now; the leaves wait in the queue.
+  while (!slots_[s].pairs.empty()) end_pair(slots_[s].pairs.back());
+  Slot& S = slots_[s];
+  grid_.remove(s);
+  if (uint32_t* head = by_object_.find(S.go)) {
+    if (*head == s) {
+      if (S.next_on_object == kNone)
+        by_object_.erase(S.go);
+      else
+        *head = S.next_on_object;
+    } else {
+      for (uint32_t x = *head; x != kNone; x = slots_[x].next_on_object)
+        if (slots_[x].next_on_object == s) {
+          slots_[x].next_on_object = S.next_on_object;
+          break;
+        }
+    }
+  }
+  S.go->watch_transform(false);
+  S = Slot{};
+  free_slots_.push_back(s);
+  c->slot_ = Collider2D::kNoSlot;
+  if (c->pending_ == 0) c->sys_ = nullptr;
+}
+
+void Physics2D::changed(Collider2D* c) { mark_dirty(c->slot_); }
+
+void Physics2D::forget(Collider2D* c) {
+  for (Leave& l : leaves_)
+    if (l.other == c) l.other = nullptr;
+  c->sys_ = nullptr;
+}
+
+void Physics2D::body_changed(GameObject* go, bool added) {
+  if (added) {
+    uint32_t* n = bodies_.find(go);
+    bodies_.put(go, n ? *n + 1 : 1);
+  } else if (uint32_t* n = bodies_.find(go)) {
+    if (--*n == 0) bodies_.erase(go);
+  }
+  mark_tree(go);
+}
+
+void Physics2D::mark_tree(GameObject* go) {
+  if (const uint32_t* head = by_object_.find(go))
+    for (uint32_t s = *head; s != kNone; s = slots_[s].next_on_object) mark_dirty(s);
+  for (GameObject* ch : go->children()) mark_tree(ch);
+}
+
+void Physics2D::mark_dirty(uint32_t s) {
+  Slot& S = slots_[s];
+  if (S.dirty) return;
+  S.dirty = true;
+  dirty_.push_back(s);
+}
+
+GameObject* Physics2D::find_body(GameObject* go) const {
+  if (bodies_.empty()) return go;
+  for (GameObject* x = go; x; x = x->parent())
+    if (bodies_.find(x)) return x;
+  return go;
+}
+
+void Physics2D::sync() {
+  for (GameObject* go : engine_.take_moved()) {
+    (void)go->position();  // the engine's dirty flags rely on every taken object being read
+    if (const uint32_t* head = by_object_.find(go))
+      for (uint32_t s = *head; s != kNone; s = slots_[s].next_on_object) mark_dirty(s);
+  }
+  for (uint32_t s : dirty_) {
+    Slot& S = slots_[s];
+    if (!S.col || !S.dirty) continue;  // freed, or a second mention
+    S.dirty = false;
+    S.shape = S.col->world_shape();
+    S.trigger = S.col->isTrigger;
+    // A new body means new listeners: its contacts end here, with the old ones told, and
+    // those that still count enter again in this pass.
+    GameObject* body = find_body(S.go);
+    if (body != S.body) {
+      while (!S.pairs.empty()) end_pair(S.pairs.back());
+      S.body = body;
+    }
+    Aabb box = physics2d::bounds_of(S.shape);
+    S.valid = physics2d::aabb_finite(box);
+    grid_.update(s, box);
+    if (!S.checking) {
+      S.checking = true;
+      check_.push_back(s);
+    }
+  }
+  dirty_.clear();
+}
+
+void Physics2D::touch(uint32_t s, uint32_t o) {
+  for (uint32_t p : slots_[s].pairs) {
+    Pair& P = pairs_[p];
+    if (P.a == o || P.b == o) {
+      P.seen = pass_;
+      return;
+    }
+  }
+  uint32_t p;
+  if (!free_pairs_.empty()) {
+    p = free_pairs_.back();
+    free_pairs_.pop_back();
+  } else {
+    p = static_cast<uint32_t>(pairs_.size());
+    pairs_.emplace_back();
+  }
+  Pair& P = pairs_[p];
+  P.a = s;
+  P.b = o;
+  P.seen = P.born = pass_;
+  P.told_a = P.told_b = false;
+  slots_[s].pairs.push_back(p);
+  slots_[o].pairs.push_back(p);
+  enters_.push_back({p, P.gen});
+}
+
+void Physics2D::end_pair(uint32_t p) {
+  Pair P = pairs_[p];
+  Slot& A = slots_[P.a];
+  Slot& B = slots_[P.b];
+  if (P.told_a) queue_leave(B.col, A.go, A.body);
+  if (P.told_b) queue_leave(A.col, B.go, B.body);
+  auto drop = [p](std::vector<uint32_t>& v) {
+    auto it = std::find(v.begin(), v.end(), p);
+    if (it != v.end()) {
+      *it = v.back();
+      v.pop_back();
+    }
+  };
+  drop(A.pairs);
+  drop(B.pairs);
+  Pair& Q = pairs_[p];
+  Q.a = Q.b = kNone;
+  ++Q.gen;
+  free_pairs_.push_back(p);
+}
+
+void Physics2D::queue_leave(Collider2D* other, GameObject* go, GameObject* body) {
+  ++other->pending_;
+  leaves_.push_back({other, Ref<GameObject>(go), Ref<GameObject>(body != go ? body : nullptr)});
+}
+
+void Physics2D::call(GameObject* t, Call k, Collider2D& other) {
+  if (!t || !t->alive() || !t->active_in_hierarchy()) return;
+  const auto& cs = t->components();
+  // Components added by a call wait for the next contact.
+  const size_t n = cs.size();
+  for (size_t i = 0; i < n && i < cs.size(); ++i) {
+    Component* c = cs[i].get();
+    if (!c->alive()) continue;
+    switch (k) {
+      case Call::Enter:
+        c->on_trigger_enter(other);
+        break;
+      case Call::Stay:
+        c->on_trigger_stay(other);
+        break;
+      case Call::Exit:
+        c->on_trigger_exit(other);
+        break;
+    }
+    if (!t->alive() || !t->active_in_hierarchy()) return;
+  }
+}
+
+void Physics2D::flush_leaves() {
+  // A leave handler may end more contacts (destroying or switching off colliders); their
+  // leaves join the queue and go out in the next round. The bound only stops handlers
+  // that keep switching colliders off and on in answer to each other.
+  std::vector<Leave> batch;
+  for (int round = 0; round < 64 && !leaves_.empty(); ++round) {
+    batch.clear();
+    batch.swap(leaves_);
+    for (size_t i = 0; i < batch.size(); ++i) {
+      // Read the entry again after each call: forget() may clear `other` meanwhile only
+      // in leaves_, never in this batch, since memory is freed only between frames.
+      Collider2D* other = batch[i].other;
+      if (!other) continue;
+      call(batch[i].go.get(), Call::Exit, *other);
+      call(batch[i].body.get(), Call::Exit, *other);
+      if (--other->pending_ == 0 && other->slot_ == Collider2D::kNoSlot) other->sys_ = nullptr;
+    }
+  }
+}
+
+void Physics2D::hand_out(Call k, const Handout& h) {
+  for (int side = 0; side < 2; ++side) {
+    Pair& P = pairs_[h.pair];
+    if (P.gen != h.gen) return;  // ended by an earlier call of this batch
+    const Slot& self = slots_[side ? P.b : P.a];
+    Collider2D* other = slots_[side ? P.a : P.b].col;
+    if (k == Call::Enter) (side ? P.told_b : P.told_a) = true;
+    GameObject* go = self.go;
+    GameObject* body = self.body != self.go ? self.body : nullptr;
+    // Both objects of the side hear it, even if the contact ends during the first call.
+    call(go, k, *other);
+    if (body) call(body, k, *other);
+  }
+}
+
+void Physics2D::on_contacts(Engine&) {
+  sync();
+  ++pass_;
+  // Each pair with at least one side to check is tested once: by the side with the lower
+  // slot number when both are checked.
+  for (uint32_t s : check_) {
+    const Slot& S = slots_[s];
+    if (!S.col || !S.valid) continue;
+    grid_.query(grid_.box(s), [&](uint32_t o) {
+      if (o == s) return;
+      const Slot& O = slots_[o];
+      if (O.checking && o < s) return;
+      if (!(S.trigger || O.trigger) || S.body == O.body || !O.valid) return;
+      if (physics2d::overlap(S.shape, O.shape)) touch(s, o);
+    });
+  }
+  for (uint32_t s : check_) {
+    if (!slots_[s].col) continue;
+    std::vector<uint32_t>& list = slots_[s].pairs;
+    for (size_t i = 0; i < list.size();) {
+      if (pairs_[list[i]].seen == pass_)
+        ++i;
+      else
+        end_pair(list[i]);  // takes it out of `list`
+    }
+    slots_[s].checking = false;
+  }
+  check_.clear();
+
+  stays_.clear();
+  for (uint32_t p = 0; p < pairs_.size(); ++p)
+    if (pairs_[p].a != kNone && pairs_[p].born != pass_) stays_.push_back({p, pairs_[p].gen});
+
+  // Hand out: leaves, enters, stays. Calls may change anything; every entry is checked
+  // again before it goes out.
+  flush_leaves();
+  std::vector<Handout> enters;
+  enters.swap(enters_);
+  for (const Handout& h : enters) hand_out(Call::Enter, h);
+  std::vector<Handout> stays;
+  stays.swap(stays_);
+  for (const Handout& h : stays) hand_out(Call::Stay, h);
+  flush_leaves();
+  enters.clear();
+  enters_.swap(enters);  // keep the capacity
+  stays.clear();
+  stays_.swap(stays);
+}
+
+void Physics2D::on_late(Engine&) { flush_leaves(); }
+
+bool Physics2D::touching(const Collider2D& a, const Collider2D& b) const {
+  if (a.sys_ != this || b.sys_ != this || a.slot_ == Collider2D::kNoSlot ||
+      b.slot_ == Collider2D::kNoSlot)
+    return false;
+  for (uint32_t p : slots_[a.slot_].pairs) {
+    const Pair& P = pairs_[p];
+    if ((P.a == a.slot_ && P.b == b.slot_) || (P.a == b.slot_ && P.b == a.slot_)) return true;
+  }
+  return false;
+}
+
+std::vector<Collider2D*> Physics2D::overlap_circle(Vec2 center, float radius) {
+  std::vector<Collider2D*> out;
+  if (!(radius >= 0)) return out;
+  sync();
+  WorldShape q = WorldShape::circle(center, radius);
+  grid_.query(physics2d::bounds_of(q), [&](uint32_t s) {
+    if (slots_[s].valid && physics2d::overlap(slots_[s].shape, q)) out.push_back(slots_[s].col);
+  });
+  return out;
+}
+
+std::vector<Collider2D*> Physics2D::overlap_point(Vec2 p) { return overlap_circle(p, 0); }
+
+}  // namespace eng

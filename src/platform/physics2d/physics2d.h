@@ -1,0 +1,263 @@
+// 2D contacts: circle and box colliders, trigger areas that report enter, stay and leave,
+// and a marker that groups colliders into one body.
+//
+// Which pairs are tested: two colliders that are both enabled on objects active in the
+// hierarchy, at least one of them a trigger, and not of the same body. A collider's body
+// is the nearest object at or above it that carries an enabled Rigidbody2D; a collider
+// without one is a body of its own object, so two colliders on one object never touch.
+//
+// Contact calls (Component::on_trigger_enter / stay / exit, with the other collider) go to
+// every live component of the object that carries the collider and, when the body is
+// another object, of the body's object; enabled or not, as long as the object is active
+// in the hierarchy at the moment of the call.
+//
+// When: once per frame in the contact pass (frame step 5, skipped while the time scale is
+// 0). The pass first finds every change, then hands out the calls: leaves, then enters,
+// then stays. Enter comes in the first pass that finds the pair touching, stay in every
+// later pass while it still does, leave in the first pass that finds it apart.
+// A collider that stops taking part (disabled, its object deactivated, destroyed, or its
+// body changed so the pair no longer counts) ends its contacts at once; their leaves are
+// handed out in this frame's pass if it has not run yet, otherwise right after the
+// deferred work of step 6. Both sides hear the leave where they still can: the other
+// collider's side, and its own side while its object is alive and active.
+// A side never hears a leave for a contact whose enter it was not told.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/physics2d/grid.h"
+#include "platform/physics2d/pointer_table.h"
+#include "platform/physics2d/shapes.h"
+
+namespace eng {
+
+class Collider2D;
+class Physics2D;
+
+// A field of a collider that the contact pass must notice when it changes (its trigger
+// flag, offset, radius, size). Reads like the value; writing it marks the collider for
+// the next pass. Vec2 fields are written whole: `box->size = Vec2{2, 1}`.
+template <class T>
+class ColliderField {
+ public:
+  ColliderField(Collider2D* owner, T v) : owner_(owner), v_(v) {}
+  ColliderField(const ColliderField&) = delete;
+  ColliderField& operator=(const ColliderField& o) { return *this = o.v_; }
+  ColliderField& operator=(const T& v);
+  operator const T&() const { return v_; }
+  const T& get() const { return v_; }
+
+ private:
+  Collider2D* owner_;
+  T v_;
+};
+
+template <class T>
+struct FieldTraits<ColliderField<T>> {
+  static const char* name() { return FieldTraits<T>::name(); }
+  static void to_json(const ColliderField<T>& v, Json& out, DumpContext& ctx) {
+    FieldTraits<T>::to_json(v.get(), out, ctx);
+  }
+  static bool from_json(ColliderField<T>& v, const Json& in, LoadContext& ctx, std::string& err) {
+    T tmp = v.get();
+    if (!FieldTraits<T>::from_json(tmp, in, ctx, err)) return false;
+    v = tmp;
+    return true;
+  }
+  static void copy(ColliderField<T>& dst, const ColliderField<T>& src, CopyContext&) {
+    dst = src.get();
+  }
+};
+
+struct Bounds2D {
+  Vec2 min, max;
+};
+
+class Collider2D : public Component {
+ public:
+  ~Collider2D() override;
+
+  ColliderField<bool> isTrigger{this, false};
+  // In the object's own frame: scaled and rotated with it.
+  ColliderField<Vec2> offset{this, {}};
+
+  template <class V>
+  void fields(V& v) {
+    v("isTrigger", isTrigger);
+    v("offset", offset);
+  }
+
+  const std::string& tag() const { return game_object().tag(); }
+  bool compare_tag(std::string_view t) const { return game_object().tag() == t; }
+
+  // The shape in the world now, from the object's world position, rotation about z and
+  // scale. A shape with a negative size, or one that is not finite, touches nothing.
+  physics2d::WorldShape world_shape() const;
+  Vec2 center() const { return world_shape().center; }
+  Bounds2D bounds() const;
+  bool overlap_point(Vec2 p) const;
+
+  // Contacts are found by the engine's Physics2D; these keep it informed.
+  void on_enable() final;
+  void on_disable() final;
+  void validate(std::vector<std::string>& problems) const override;
+
+ protected:
+  virtual physics2d::WorldShape local_shape(Vec2 center, Vec2 axis, Vec2 scale) const = 0;
+
+ private:
+  friend class Physics2D;
+  template <class T>
+  friend class ColliderField;
+  void changed();
+
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  Physics2D* sys_ = nullptr;  // set while registered or named by a pending leave
+  uint32_t slot_ = kNoSlot;
+  uint32_t pending_ = 0;  // pending leaves that pass this collider as the other side
+};
+
+template <class T>
+ColliderField<T>& ColliderField<T>::operator=(const T& v) {
+  v_ = v;
+  owner_->changed();
+  return *this;
+}
+
+class CircleCollider2D final : public Collider2D {
+  ENG_COMPONENT(CircleCollider2D)
+ public:
+  // Times the larger of |scale x| and |scale y|.
+  ColliderField<float> radius{this, 0.5f};
+
+  template <class V>
+  void fields(V& v) {
+    Collider2D::fields(v);
+    v("radius", radius);
+  }
+  void validate(std::vector<std::string>& problems) const override;
+
+ protected:
+  physics2d::WorldShape local_shape(Vec2 center, Vec2 axis, Vec2 scale) const override;
+};
+
+class BoxCollider2D final : public Collider2D {
+  ENG_COMPONENT(BoxCollider2D)
+ public:
+  // Full width and height, times |scale x| and |scale y|.
+  ColliderField<Vec2> size{this, {1, 1}};
+
+  template <class V>
+  void fields(V& v) {
+    Collider2D::fields(v);
+    v("size", size);
+  }
+  void validate(std::vector<std::string>& problems) const override;
+
+ protected:
+  physics2d::WorldShape local_shape(Vec2 center, Vec2 axis, Vec2 scale) const override;
+};
+
+// Makes the colliders on its object and below it one body: they never touch each other,
+// and their contact calls also reach this object's components.
+class Rigidbody2D final : public Component {
+  ENG_COMPONENT(Rigidbody2D)
+ public:
+  void on_enable() override;
+  void on_disable() override;
+};
+
+// The contact pass and the queries. One per engine: engine.system<Physics2D>().
+class Physics2D final : public EngineSystem {
+ public:
+  explicit Physics2D(Engine& e);
+  ~Physics2D() override;
+
+  void on_contacts(Engine&) override;
+  void on_late(Engine&) override;
+
+  // Colliders taking part in contacts (enabled, active) whose shape contains the point or
+  // touches the circle, where they stand now. Triggers and solid colliders alike.
+  std::vector<Collider2D*> overlap_point(Vec2 p);
+  std::vector<Collider2D*> overlap_circle(Vec2 center, float radius);
+
+  // The grid's cell side in world units (default 8): about twice the usual collider's
+  // size.
+  float cell_size() const { return grid_.cell_size(); }
+  void set_cell_size(float s) { grid_.set_cell_size(s); }
+
+  size_t collider_count() const { return slots_.size() - free_slots_.size(); }
+  size_t contact_count() const { return pairs_.size() - free_pairs_.size(); }
+  // Whether the last pass found the two touching (and the contact still stands).
+  bool touching(const Collider2D& a, const Collider2D& b) const;
+
+ private:
+  friend class Collider2D;
+  friend class Rigidbody2D;
+  static constexpr uint32_t kNone = UINT32_MAX;
+  enum class Call : uint8_t { Enter, Stay, Exit };
+
+  struct Slot {
+    Collider2D* col = nullptr;  // null: free
+    GameObject* go = nullptr;
+    GameObject* body = nullptr;  // the body's object, or go
+    physics2d::WorldShape shape;
+    bool trigger = false;
+    bool valid = false;
+    bool dirty = false;     // shape, flags or body to be read again
+    bool checking = false;  // its contacts are looked at in the next pass
+    uint32_t next_on_object = kNone;
+    std::vector<uint32_t> pairs;
+  };
+  struct Pair {
+    uint32_t a = kNone, b = kNone;  // a == kNone: free
+    uint32_t gen = 0;
+    uint32_t seen = 0;  // the pass that last found it touching
+    uint32_t born = 0;  // the pass that found it first
+    bool told_a = false, told_b = false;
+  };
+  // A leave waiting to be handed out to one side.
+  struct Leave {
+    Collider2D* other;  // null once its memory is gone
+    Ref<GameObject> go, body;
+  };
+  struct Handout {
+    uint32_t pair, gen;
+  };
+
+  void add(Collider2D* c);
+  void remove(Collider2D* c);
+  void changed(Collider2D* c);
+  void forget(Collider2D* c);
+  void body_changed(GameObject* go, bool added);
+
+  void mark_dirty(uint32_t s);
+  void mark_tree(GameObject* go);
+  void sync();
+  GameObject* find_body(GameObject* go) const;
+  void touch(uint32_t s, uint32_t o);
+  void end_pair(uint32_t p);
+  void queue_leave(Collider2D* other, GameObject* go, GameObject* body);
+  void flush_leaves();
+  void hand_out(Call k, const Handout& h);
+  static void call(GameObject* target, Call k, Collider2D& other);
+
+  Engine& engine_;
+  physics2d::Grid grid_;
+  physics2d::PointerTable<uint32_t> by_object_;  // object -> its first slot
+  physics2d::PointerTable<uint32_t> bodies_;     // object -> enabled Rigidbody2D count
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_slots_;
+  std::vector<Pair> pairs_;
+  std::vector<uint32_t> free_pairs_;
+  std::vector<uint32_t> dirty_;
+  std::vector<uint32_t> check_;
+  std::vector<Handout> enters_, stays_;
+  std::vector<Leave> leaves_;
+  uint32_t pass_ = 0;
+};
+
+}  // namespace eng

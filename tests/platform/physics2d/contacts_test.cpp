@@ -1,0 +1,482 @@
+// Trigger contacts as components see them: enter, stay and leave through the engine's
+// frame, the pairs that count, bodies, colliders going away while touching, pauses, and
+// calls that change the world in the middle of a batch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/physics2d/physics2d.h"
+
+using eng::BoxCollider2D;
+using eng::CircleCollider2D;
+using eng::Collider2D;
+using eng::Engine;
+using eng::GameObject;
+using eng::Physics2D;
+using eng::Quat;
+using eng::Rigidbody2D;
+using eng::Vec2;
+using eng::Vec3;
+using Log = std::vector<std::string>;
+
+namespace {
+
+Log& log() {
+  static Log l;
+  return l;
+}
+
+// Writes "label enter other" for each call; `on` lets a test act inside a call.
+class ContactLog : public eng::Component {
+  ENG_COMPONENT(ContactLog)
+ public:
+  std::string label = "?";
+  std::function<void(const std::string& what, Collider2D& other)> on;
+
+  void on_trigger_enter(Collider2D& o) override { note("enter", o); }
+  void on_trigger_stay(Collider2D& o) override { note("stay", o); }
+  void on_trigger_exit(Collider2D& o) override { note("exit", o); }
+  void note(const std::string& what, Collider2D& o) {
+    // The other side's tag and object stay readable, even when it is being destroyed.
+    log().push_back(label + " " + what + " " + o.game_object().name() + ":" + o.tag());
+    if (on) on(what, o);
+  }
+};
+
+constexpr float kDt = 1.f / 60;
+
+class Contacts : public ::testing::Test {
+ public:
+  Engine e;
+  void SetUp() override { log().clear(); }
+
+  GameObject* object(const std::string& name, Vec2 at, GameObject* parent = nullptr) {
+    GameObject* g = e.create_object(name, parent);
+    g->set_position(Vec3(at));
+    auto* l = g->add_component<ContactLog>();
+    l->label = name;
+    return g;
+  }
+  CircleCollider2D* circle(GameObject* g, float r, bool trigger = true) {
+    auto* c = g->add_component<CircleCollider2D>();
+    c->radius = r;
+    c->isTrigger = trigger;
+    return c;
+  }
+  BoxCollider2D* box(GameObject* g, Vec2 size, bool trigger = true) {
+    auto* c = g->add_component<BoxCollider2D>();
+    c->size = size;
+    c->isTrigger = trigger;
+    return c;
+  }
+  // One frame; returns what the components heard in it, in the order they heard it.
+  Log step(float dt = kDt) {
+    log().clear();
+    e.step(dt);
+    Log out = log();
+    log().clear();
+    return out;
+  }
+  // The same, where only the set matters (the two sides of a pair may come either way).
+  Log heard() { return sorted(step()); }
+  static Log sorted(Log l) {
+    std::sort(l.begin(), l.end());
+    return l;
+  }
+  static Log part(const Log& l, size_t from, size_t n) {
+    return sorted(
+        Log(l.begin() + std::min(from, l.size()), l.begin() + std::min(from + n, l.size())));
+  }
+};
+
+// ---- enter, stay, leave for each kind of pair --------------------------------------
+
+struct PairCase {
+  const char* name;
+  std::function<void(Contacts&, GameObject* a, GameObject* b)> build;
+  Vec2 near_miss;  // b's place where the bounds overlap but the shapes do not
+  Vec2 inside;     // b's place where they touch
+};
+
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
+
+class ContactsByKind : public Contacts, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(ContactsByKind, EnterStayLeave) {
+  const PairCase& pc = GetParam();
+  GameObject* a = object("a", {0, 0});
+  GameObject* b = object("b", {40, 40});
+  pc.build(*this, a, b);
+  EXPECT_EQ(step(), Log{});
+  b->set_position(Vec3(pc.near_miss));
+  EXPECT_EQ(step(), Log{}) << "bounds overlap, shapes do not";
+  b->set_position(Vec3(pc.inside));
+  EXPECT_EQ(heard(), (Log{"a enter b:Untagged", "b enter a:Untagged"}));
+  EXPECT_EQ(heard(), (Log{"a stay b:Untagged", "b stay a:Untagged"}));
+  EXPECT_EQ(heard(), (Log{"a stay b:Untagged", "b stay a:Untagged"}));
+  b->set_position(Vec3(pc.near_miss));
+  EXPECT_EQ(heard(), (Log{"a exit b:Untagged", "b exit a:Untagged"}));
+  EXPECT_EQ(step(), Log{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ContactsByKind,
+    ::testing::Values(
+        // Radius 1 scaled by max(|-3|, 0.5) = 3 against radius 0.5.
+        PairCase{"CircleCircleScaled",
+                 [](Contacts& t, GameObject* a, GameObject* b) {
+                   t.circle(a, 1)->offset = Vec2{0, 0};
+                   a->set_local_scale({-3, 0.5f, 1});
+                   t.circle(b, 0.5f, false);
+                 },
+                 {2.5f, 2.5f},
+                 {3.2f, 0}},
+        // A 2 x 2 box scaled to 4 x 2 and turned 90 degrees: 2 wide, 4 tall.
+        PairCase{"CircleBoxTurnedScaled",
+                 [](Contacts& t, GameObject* a, GameObject* b) {
+                   t.box(a, {2, 2});
+                   a->set_local_scale({2, 1, 1});
+                   a->set_rotation(Quat::z_rotation(90));
+                   t.circle(b, 1, false);
+                 },
+                 {1.8f, 2.8f},
+                 {0, 2.5f}},
+        // A unit box on an object scaled by 2 and turned 45 degrees (a diamond reaching
+        // 1.414 from its centre) against a 1 x 1 box with an offset of (1, 0).
+        PairCase{"BoxBoxTurnedScaledOffset",
+                 [](Contacts& t, GameObject* a, GameObject* b) {
+                   t.box(a, {1, 1});
+                   a->set_local_scale({2, 2, 1});
+                   a->set_rotation(Quat::z_rotation(45));
+                   t.box(b, {1, 1}, false)->offset = Vec2{1, 0};
+                 },
+                 {0.3f, 1.3f},
+                 {0.3f, 0.6f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- which pairs count -------------------------------------------------------------
+
+TEST_F(Contacts, TwoSolidCollidersNeverReport) {
+  GameObject* a = object("a", {0, 0});
+  GameObject* b = object("b", {0.5f, 0});
+  auto* ca = circle(a, 1, false);
+  circle(b, 1, false);
+  EXPECT_EQ(step(), Log{});
+  // Nothing moves: the change of flag alone brings the pair in and out.
+  ca->isTrigger = true;
+  EXPECT_EQ(heard(), (Log{"a enter b:Untagged", "b enter a:Untagged"}));
+  ca->isTrigger = false;
+  EXPECT_EQ(heard(), (Log{"a exit b:Untagged", "b exit a:Untagged"}));
+}
+
+TEST_F(Contacts, AreasThatNeverMoveMeetOnTheFirstPass) {
+  GameObject* a = object("a", {0, 0});
+  GameObject* b = object("b", {1, 0});
+  a->set_tag("Hide");
+  box(a, {3, 3});
+  box(b, {3, 3});
+  EXPECT_EQ(heard(), (Log{"a enter b:Untagged", "b enter a:Hide"}));
+  EXPECT_EQ(heard(), (Log{"a stay b:Untagged", "b stay a:Hide"}));
+}
+
+TEST_F(Contacts, ChangedShapeIsNoticedWithoutAMove) {
+  GameObject* a = object("a", {0, 0});
+  GameObject* b = object("b", {3, 0});
+  auto* ca = circle(a, 1);
+  auto* cb = box(b, {1, 1});
+  EXPECT_EQ(step(), Log{});
+  ca->radius = 2.6f;
+  EXPECT_EQ(step().size(), 2u);
+  cb->size = Vec2{0.5f, 0.5f};
+  EXPECT_EQ(heard(), (Log{"a exit b:Untagged", "b exit a:Untagged"}));
+  cb->offset = Vec2{-0.4f, 0};
+  EXPECT_EQ(heard(), (Log{"a enter b:Untagged", "b enter a:Untagged"}));
+}
+
+// A body on the parent: its colliders never touch each other, and their calls also
+// reach the parent's components.
+TEST_F(Contacts, BodyGroupsItsCollidersAndHearsTheirContacts) {
+  GameObject* mouse = object("mouse", {0, 0});
+  mouse->add_component<Rigidbody2D>();
+  box(mouse, {1, 1}, false);
+  GameObject* sight = object("sight", {0, 0}, mouse);
+  circle(sight, 3);
+  GameObject* rock = object("rock", {10, 0});
+  rock->set_tag("Rock");
+  box(rock, {2, 2});
+  EXPECT_EQ(step(), Log{}) << "the sight area covers the mouse's own box";
+
+  rock->set_position({3.5f, 0, 0});  // reaches the sight area only
+  EXPECT_EQ(heard(),
+            (Log{"mouse enter rock:Rock", "rock enter sight:Untagged", "sight enter rock:Rock"}));
+
+  rock->set_position({1, 0, 0});  // now the box as well
+  Log l = heard();
+  EXPECT_EQ(l, (Log{"mouse enter rock:Rock", "mouse stay rock:Rock", "rock enter mouse:Untagged",
+                    "rock stay sight:Untagged", "sight stay rock:Rock"}));
+
+  // Without the body the sight area is a body of its own: it meets the mouse's box, and
+  // leaves and enters the rock again, now without the mouse listening.
+  mouse->get_component<Rigidbody2D>()->set_enabled(false);
+  EXPECT_EQ(
+      heard(),
+      (Log{"mouse enter sight:Untagged", "mouse exit rock:Rock", "mouse stay rock:Rock",
+           "rock enter sight:Untagged", "rock exit sight:Untagged", "rock stay mouse:Untagged",
+           "sight enter mouse:Untagged", "sight enter rock:Rock", "sight exit rock:Rock"}));
+}
+
+TEST_F(Contacts, MovingUnderABodyEndsContactsWithIt) {
+  GameObject* anchor = object("anchor", {0, 0});
+  anchor->add_component<Rigidbody2D>();
+  circle(anchor, 2);
+  GameObject* creature = object("creature", {1, 0});
+  circle(creature, 0.5f, false);
+  EXPECT_EQ(step().size(), 2u);
+  EXPECT_EQ(step().size(), 2u);
+  creature->set_parent(anchor);  // parked under the anchor: one body now
+  EXPECT_EQ(heard(), (Log{"anchor exit creature:Untagged", "creature exit anchor:Untagged"}));
+  EXPECT_EQ(step(), Log{});
+  creature->set_parent(nullptr);
+  EXPECT_EQ(heard(), (Log{"anchor enter creature:Untagged", "creature enter anchor:Untagged"}));
+}
+
+// ---- going away while touching -----------------------------------------------------
+
+struct GoneCase {
+  const char* name;
+  std::function<void(GameObject* area, GameObject* area_parent)> act;
+  Log heard;  // in the frame of the act
+};
+
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
+
+class Gone : public Contacts, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(Gone, LeaveIsHeardWhereItCanBe) {
+  GameObject* holder = object("holder", {0, 0});
+  GameObject* area = object("area", {0, 0}, holder);
+  area->set_tag("Agua");
+  box(area, {4, 4});
+  GameObject* head = object("head", {1, 0});
+  circle(head, 0.5f, false);
+  step();
+  step();
+  GetParam().act(area, holder);
+  EXPECT_EQ(heard(), sorted(GetParam().heard));
+  EXPECT_EQ(step(), Log{});
+  EXPECT_EQ(e.system<Physics2D>().contact_count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhileTouching, Gone,
+    ::testing::Values(GoneCase{"ColliderDisabled",
+                               [](GameObject* a, GameObject*) {
+                                 a->get_component<BoxCollider2D>()->set_enabled(false);
+                               },
+                               {"head exit area:Agua", "area exit head:Untagged"}},
+                      GoneCase{"ObjectDeactivated",
+                               [](GameObject* a, GameObject*) { a->set_active(false); },
+                               {"head exit area:Agua"}},
+                      GoneCase{"ParentDeactivated",
+                               [](GameObject*, GameObject* p) { p->set_active(false); },
+                               {"head exit area:Agua"}},
+                      GoneCase{"ColliderDestroyed",
+                               [](GameObject* a, GameObject*) {
+                                 a->engine().destroy(a->get_component<BoxCollider2D>());
+                               },
+                               {"head exit area:Agua", "area exit head:Untagged"}},
+                      GoneCase{"ObjectDestroyed",
+                               [](GameObject* a, GameObject*) { a->engine().destroy(a); },
+                               {"head exit area:Agua"}},
+                      // Destroyed in step 6, after the pass: heard in the same frame all the same.
+                      GoneCase{"ObjectDestroyedLater",
+                               [](GameObject* a, GameObject*) { a->engine().destroy(a, 0.001f); },
+                               {"area stay head:Untagged", "head stay area:Agua",
+                                "head exit area:Agua"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Contacts, SwitchedOffAndOnWithinAFrameLeavesAndEntersAgain) {
+  GameObject* a = object("a", {0, 0});
+  GameObject* b = object("b", {0.5f, 0});
+  auto* ca = circle(a, 1);
+  circle(b, 1);
+  step();
+  ca->set_enabled(false);
+  ca->set_enabled(true);
+  Log l = step();
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(part(l, 0, 2), (Log{"a exit b:Untagged", "b exit a:Untagged"})) << "leaves first";
+  EXPECT_EQ(part(l, 2, 2), (Log{"a enter b:Untagged", "b enter a:Untagged"}));
+}
+
+TEST_F(Contacts, KeptObjectHearsTheOldSceneGo) {
+  GameObject* keeper = object("keeper", {0, 0});
+  circle(keeper, 1);
+  e.dont_destroy_on_load(keeper);
+  GameObject* grass = object("grass", {0.5f, 0});
+  circle(grass, 1);
+  step();
+  e.load_scene_json("next", eng::Json::parse(R"({"objects": [{"name": "X"}]})"));
+  EXPECT_EQ(step(), (Log{"keeper exit grass:Untagged"}));
+  EXPECT_EQ(step(), Log{});
+}
+
+// Another system that destroys after the contact system's late hook: the collider's memory
+// goes before its leave could be handed out; that leave is dropped, safely.
+struct LateDestroyer : eng::EngineSystem {
+  explicit LateDestroyer(Engine&) {}
+  eng::Ref<GameObject> victim;
+  void on_late(Engine& en) override {
+    if (victim) en.destroy(victim.get());
+  }
+};
+
+TEST_F(Contacts, DestroyedAfterTheLateHookIsDroppedSafely) {
+  GameObject* a = object("a", {0, 0});
+  GameObject* b = object("b", {0.5f, 0});
+  circle(a, 1);
+  circle(b, 1);
+  step();
+  e.system<LateDestroyer>().victim = b;
+  EXPECT_EQ(heard(), (Log{"a stay b:Untagged", "b stay a:Untagged"}));
+  EXPECT_EQ(step(), Log{});
+  EXPECT_EQ(e.system<Physics2D>().contact_count(), 0u);
+}
+
+TEST(ContactsEnd, EngineGoesWithLeavesPending) {
+  Engine e;
+  GameObject* a = e.create_object("a");
+  GameObject* b = e.create_object("b");
+  a->add_component<CircleCollider2D>()->isTrigger = true;
+  b->add_component<CircleCollider2D>();
+  a->add_component<ContactLog>();
+  e.step(kDt);
+  e.destroy(b);
+  a->get_component<CircleCollider2D>()->set_enabled(false);
+  // The engine drops its systems, then frees every collider: nothing may reach back.
+}
+
+// ---- moves between frames ----------------------------------------------------------
+
+TEST_F(Contacts, OnlyWhereItIsAtThePassCounts) {
+  GameObject* a = object("a", {0, 0});
+  GameObject* b = object("b", {5, 0});
+  circle(a, 1);
+  circle(b, 1);
+  step();
+  b->set_position({1, 0, 0});  // in and out again before the pass
+  b->set_position({5, 0, 0});
+  EXPECT_EQ(step(), Log{});
+  b->set_position({1, 0, 0});  // in for one frame only: enter, then leave, no stay
+  EXPECT_EQ(heard(), (Log{"a enter b:Untagged", "b enter a:Untagged"}));
+  b->set_position({-5, 0, 0});  // jumps right across
+  EXPECT_EQ(heard(), (Log{"a exit b:Untagged", "b exit a:Untagged"}));
+  b->set_position({5, 0, 0});
+  EXPECT_EQ(step(), Log{}) << "passing through between two frames touches nothing";
+}
+
+TEST_F(Contacts, ParentMoveCarriesChildColliders) {
+  GameObject* a = object("a", {0, 0});
+  circle(a, 1);
+  GameObject* snake = e.create_object("snake");
+  GameObject* seg = object("seg", {5, 0}, snake);
+  circle(seg, 0.5f, false);
+  step();
+  snake->set_position({-4, 0, 0});  // the segment is now at (1, 0)
+  EXPECT_EQ(heard(), (Log{"a enter seg:Untagged", "seg enter a:Untagged"}));
+}
+
+TEST_F(Contacts, NothingIsLostWhilePaused) {
+  GameObject* a = object("a", {0, 0});
+  GameObject* b = object("b", {5, 0});
+  GameObject* c = object("c", {0.5f, 0});
+  circle(a, 1);
+  circle(b, 1);
+  circle(c, 0.2f);
+  EXPECT_EQ(step().size(), 2u);  // a and c
+  e.set_time_scale(0);
+  b->set_position({1, 0, 0});
+  EXPECT_EQ(step(), Log{}) << "no pass while the time scale is 0";
+  c->set_position({9, 0, 0});
+  EXPECT_EQ(step(), Log{});
+  e.set_time_scale(1);
+  Log l = step();
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(part(l, 0, 2), (Log{"a exit c:Untagged", "c exit a:Untagged"}));
+  EXPECT_EQ(part(l, 2, 2), (Log{"a enter b:Untagged", "b enter a:Untagged"}))
+      << "a pair that began touching during the pause enters at the first pass after";
+}
+
+TEST_F(Contacts, DestroyedWhilePausedIsHeardInThatFrame) {
+  GameObject* a = object("a", {0, 0});
+  GameObject* b = object("b", {0.5f, 0});
+  circle(a, 1);
+  circle(b, 1);
+  step();
+  e.set_time_scale(0);
+  e.destroy(b);
+  EXPECT_EQ(step(), (Log{"a exit b:Untagged"}));
+}
+
+// ---- calls that change the world in the middle of a batch --------------------------
+
+TEST_F(Contacts, DestroyingTheOtherInAnEnterCancelsWhatItHasNotHeard) {
+  GameObject* bite = object("bite", {0, 0});
+  circle(bite, 1);
+  GameObject* mouse = object("mouse", {0.5f, 0});
+  GameObject* egg = object("egg", {-0.5f, 0});
+  circle(mouse, 0.5f, false);
+  circle(egg, 0.5f, false);
+  // The bite eats whatever it enters first, together with the rest of the food.
+  bite->get_component<ContactLog>()->on = [&](const std::string& what, Collider2D&) {
+    if (what != "enter") return;
+    e.destroy(mouse);
+    e.destroy(egg);
+  };
+  Log l = step();
+  // The bite heard the enter it acted on and that contact's leave. The other contact's
+  // enter was never handed out, so neither is its leave; the eaten, gone, hear nothing.
+  ASSERT_EQ(l.size(), 2u) << ::testing::PrintToString(l);
+  EXPECT_EQ(l[0].substr(0, 11), "bite enter ");
+  EXPECT_EQ(l[1], "bite exit " + l[0].substr(11));
+  EXPECT_EQ(e.system<Physics2D>().contact_count(), 0u);
+}
+
+TEST_F(Contacts, DeactivatingItselfStopsTheRestOfItsCalls) {
+  GameObject* a = object("a", {0, 0});
+  circle(a, 1);
+  auto* second = a->add_component<ContactLog>();
+  second->label = "a2";
+  GameObject* b = object("b", {0.5f, 0});
+  circle(b, 1);
+  a->get_component<ContactLog>()->on = [&](const std::string&, Collider2D&) {
+    a->set_active(false);
+  };
+  // a2 is on an object that is no longer active; b never heard the enter, so it hears no
+  // leave either.
+  EXPECT_EQ(step(), (Log{"a enter b:Untagged"}));
+}
+
+TEST_F(Contacts, CollidersMadeInACallJoinTheNextPass) {
+  GameObject* a = object("a", {0, 0});
+  GameObject* b = object("b", {0.5f, 0});
+  circle(a, 1);
+  circle(b, 1);
+  GameObject* made = nullptr;
+  a->get_component<ContactLog>()->on = [&](const std::string& what, Collider2D&) {
+    if (what != "enter" || made) return;
+    made = object("made", {0, 0.5f});
+    circle(made, 1);
+  };
+  EXPECT_EQ(step().size(), 2u);
+  Log l = step();
+  EXPECT_NE(std::find(l.begin(), l.end(), "made enter a:Untagged"), l.end());
+  EXPECT_NE(std::find(l.begin(), l.end(), "a stay b:Untagged"), l.end());
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The broadphase grid against a brute-force scan of the same boxes, through inserts,
+// moves, removals and a change of cell size, with boxes far larger than a cell, far outside
+// the usual area, and not finite.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "platform/physics2d/grid.h"
+
+using eng::physics2d::Aabb;
+using eng::physics2d::aabb_finite;
+using eng::physics2d::aabb_overlap;
+using eng::physics2d::Grid;
+
+namespace {
+
+struct Model {
+  std::map<uint32_t, Aabb> boxes;
+  std::vector<uint32_t> query(const Aabb& q) const {
+    std::vector<uint32_t> out;
+    if (!aabb_finite(q)) return out;
+    for (auto& [id, b] : boxes)
+      if (aabb_finite(b) && aabb_overlap(b, q)) out.push_back(id);
+    return out;
+  }
+};
+
+std::vector<uint32_t> ask(Grid& g, const Aabb& q) {
+  std::vector<uint32_t> out;
+  g.query(q, [&](uint32_t id) { out.push_back(id); });
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class GridVsScan : public ::testing::Test {
+ protected:
+  std::mt19937 rng{7};
+  float uni(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
+
+  Aabb random_box() {
+    float r = uni(0, 1);
+    float cx = uni(-200, 200), cy = uni(-200, 200), hx, hy;
+    if (r < 0.05f) {  // much larger than a cell: the large list
+      hx = uni(40, 400), hy = uni(40, 400);
+    } else if (r < 0.1f) {  // a few cells wide
+      hx = uni(5, 20), hy = uni(1, 5);
+    } else if (r < 0.15f) {  // far outside the usual area
+      cx = uni(-1, 1) * 1e7f, cy = uni(-1, 1) * 3e9f, hx = hy = uni(0.5f, 3);
+    } else {
+      hx = uni(0.5f, 3), hy = uni(0.5f, 3);
+    }
+    return {cx - hx, cy - hy, cx + hx, cy + hy};
+  }
+
+  void expect_same(Grid& g, const Model& m, const Aabb& q) {
+    auto got = ask(g, q);
+    ASSERT_EQ(got, m.query(q)) << "query [" << q.x0 << ", " << q.y0 << "] - [" << q.x1 << ", "
+                               << q.y1 << "]";
+  }
+
+  void check_all(Grid& g, const Model& m) {
+    for (int i = 0; i < 60; ++i) expect_same(g, m, random_box());
+    // Queries that cover the whole area, and one at each stored box.
+    expect_same(g, m, {-1e10f, -1e10f, 1e10f, 1e10f});
+    for (auto& [id, b] : m.boxes)
+      if (aabb_finite(b)) expect_same(g, m, b);
+  }
+};
+
+TEST_F(GridVsScan, ThroughInsertsMovesAndRemovals) {
+  Grid g(8);
+  Model m;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (uint32_t id = 0; id < 400; ++id) {
+    Aabb b = id % 97 == 5 ? Aabb{nan, 0, 1, 1} : random_box();
+    g.insert(id, b);
+    m.boxes[id] = b;
+  }
+  check_all(g, m);
+  for (int round = 0; round < 6; ++round) {
+    for (int k = 0; k < 150; ++k) {
+      uint32_t id = std::uniform_int_distribution<uint32_t>(0, 499)(rng);
+      float op = uni(0, 1);
+      if (op < 0.2f) {
+        g.remove(id);
+        m.boxes.erase(id);
+      } else if (op < 0.6f && m.boxes.count(id)) {
+        // A small step, which mostly stays within its cells.
+        Aabb b = m.boxes[id];
+        float dx = uni(-1, 1), dy = uni(-1, 1);
+        b = {b.x0 + dx, b.y0 + dy, b.x1 + dx, b.y1 + dy};
+        g.update(id, b);
+        m.boxes[id] = b;
+      } else {
+        Aabb b = random_box();
+        if (m.boxes.count(id))
+          g.update(id, b);
+        else
+          g.insert(id, b);
+        m.boxes[id] = b;
+      }
+    }
+    if (round == 3) g.set_cell_size(3);
+    check_all(g, m);
+  }
+  for (auto& [id, b] : m.boxes) EXPECT_TRUE(g.contains(id));
+  EXPECT_FALSE(g.contains(100000));
+}
+
+TEST_F(GridVsScan, EntryGrowsIntoTheLargeListAndBack) {
+  Grid g(4);
+  Model m;
+  m.boxes[0] = {0, 0, 1, 1};
+  m.boxes[1] = {10, 10, 11, 11};
+  for (auto& [id, b] : m.boxes) g.insert(id, b);
+  m.boxes[0] = {-100, -100, 100, 100};
+  g.update(0, m.boxes[0]);
+  EXPECT_EQ(g.large_count(), 1u);
+  check_all(g, m);
+  m.boxes[0] = {20, 20, 21, 21};
+  g.update(0, m.boxes[0]);
+  EXPECT_EQ(g.large_count(), 0u);
+  check_all(g, m);
+  EXPECT_EQ(ask(g, {20.5f, 20.5f, 20.5f, 20.5f}), std::vector<uint32_t>{0});
+}
+
+}  // namespace
