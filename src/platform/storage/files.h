@@ -1,0 +1,50 @@
+// The persistent data folder and the two file operations the game needs: a bounded read
+// and an atomic replacement. Errors come back as one-line reasons, never as exceptions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+class Engine;
+}
+
+namespace eng::storage {
+
+// The file `name` in the engine's persistent data folder; empty when the engine has no
+// data folder (tests, tools), in which case nothing is read or written.
+std::filesystem::path data_file(const Engine& e, std::string_view name);
+
+// Creates the folder and its parents if they are missing.
+bool ensure_folder(const std::filesystem::path& dir, std::string& err);
+
+enum class ReadResult { ok, missing, failed };
+
+// Reads a whole regular file of at most max_bytes. `missing` only when nothing exists at
+// the path; anything else that stops the read is `failed` with the reason in err.
+ReadResult read_file(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string& err,
+                     size_t max_bytes);
+
+// Replaces the file so that a crash at any moment leaves either the old contents or the
+// new ones: the bytes go to a temporary file in the same folder, which is flushed to
+// disk, renamed over the old file, and then the folder itself is flushed. On failure the
+// old file is untouched and err says why.
+bool write_file_atomic(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                       std::string& err);
+
+// The temporary file write_file_atomic uses for `path`.
+std::filesystem::path temp_path_for(const std::filesystem::path& path);
+
+// Lets tests stop a save at the worst moment: called with the temporary file once it is
+// written and flushed, before the rename. Returning false abandons the save there, the
+// way a crash would (the temporary file stays behind, the rename never happens).
+using BeforeRenameHook = std::function<bool(const std::filesystem::path& temp)>;
+void set_before_rename_hook(BeforeRenameHook hook);
+
+}  // namespace eng::storage
