@@ -24,8 +24,10 @@ void SaveInfo::Load() {
   std::vector<uint8_t> bytes;
   std::string err;
   switch (eng::storage::read_file(path, bytes, err, kMaxFileBytes)) {
-    case eng::storage::ReadResult::missing: return;
-    case eng::storage::ReadResult::failed: break;
+    case eng::storage::ReadResult::missing:
+      return;
+    case eng::storage::ReadResult::failed:
+      break;
     case eng::storage::ReadResult::ok: {
       PlayerData d;
       if (PlayerData::from_bytes(bytes, d, err)) {
