@@ -150,7 +150,9 @@ const HeadlessMixer::Voice* HeadlessMixer::voice(VoiceId id) const {
 
 // ---------------------------------------------------------------- the audio system
 
-AudioSystem::AudioSystem(Engine& e) : engine_(e), mixer_(std::make_unique<HeadlessMixer>()) {}
+// Made in the middle of a frame, it counts that frame as reached: nothing has played yet.
+AudioSystem::AudioSystem(Engine& e)
+    : engine_(e), mixer_(std::make_unique<HeadlessMixer>()), advanced_frame_(e.frame()) {}
 
 AudioSystem::~AudioSystem() = default;
 
@@ -166,7 +168,15 @@ const ClipCatalogue* AudioSystem::catalogue(std::string& err) {
   return &catalogue_;
 }
 
-HeadlessMixer* AudioSystem::headless_mixer() { return dynamic_cast<HeadlessMixer*>(mixer_.get()); }
+Mixer& AudioSystem::mixer() {
+  if (advanced_frame_ != engine_.frame()) {
+    advanced_frame_ = engine_.frame();
+    mixer_->advance(engine_.unscaled_delta_time());
+  }
+  return *mixer_;
+}
+
+HeadlessMixer* AudioSystem::headless_mixer() { return dynamic_cast<HeadlessMixer*>(&mixer()); }
 
 void AudioSystem::set_mixer(std::unique_ptr<Mixer> m) {
   if (!m) m = std::make_unique<HeadlessMixer>();
@@ -183,8 +193,9 @@ void AudioSystem::set_mixer(std::unique_ptr<Mixer> m) {
 
 void AudioSystem::set_master_volume(float v) {
   master_ = std::clamp(v, 0.f, 1.f);
+  Mixer& m = mixer();
   for (auto& r : live_)
-    if (AudioSource* s = r.get()) s->sync(*mixer_, master_);
+    if (AudioSource* s = r.get()) s->sync(m, master_);
 }
 
 void AudioSystem::track(AudioSource* s) {
@@ -193,16 +204,13 @@ void AudioSystem::track(AudioSource* s) {
   live_.emplace_back(s);
 }
 
-// Playback advances before any game code of the frame, by the frame's own time, so a
-// voice started in frame k has played exactly (time of frame n - time of frame k) when
-// frame n asks, also when frame times vary.
-void AudioSystem::on_input(Engine& e) {
-  mixer_->advance(e.unscaled_delta_time());
+void AudioSystem::on_late(Engine&) {
+  Mixer& m = mixer();
   size_t w = 0;
   for (size_t i = 0; i < live_.size(); ++i) {
     AudioSource* s = live_[i].get();
     if (!s) continue;
-    if (!s->sync(*mixer_, master_)) {
+    if (!s->sync(m, master_)) {
       s->tracked_ = false;
       continue;
     }

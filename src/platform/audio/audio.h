@@ -92,8 +92,9 @@ class Mixer {
   virtual void resume(VoiceId id) = 0;
   virtual void set_volume(VoiceId id, float volume) = 0;
   virtual VoiceState state(VoiceId id) const = 0;
-  // Called once per frame with the frame's unscaled time, before any game code of the
-  // frame runs. A front end that plays in real time may ignore the time.
+  // Called once per frame with the frame's unscaled time, before the first call of the
+  // frame that starts or asks about a voice. A front end that plays in real time may
+  // ignore the time.
   virtual void advance(double seconds) = 0;
 };
 
@@ -136,7 +137,10 @@ class AudioSystem final : public EngineSystem {
   // set, when the file is missing or broken.
   const ClipCatalogue* catalogue(std::string& err);
 
-  Mixer& mixer() { return *mixer_; }
+  // The mixer, brought up to this frame's time first: playback advances lazily, at the
+  // first use in a frame or in on_late, so a voice started in frame k has played exactly
+  // time(n) - time(k) when frame n asks, whichever step the asking code runs in.
+  Mixer& mixer();
   // Null unless the mixer is the headless one (tests, headless runs).
   HeadlessMixer* headless_mixer();
   // Installs a front end's mixer. Call at start-up: voices of the old mixer are dropped.
@@ -146,7 +150,8 @@ class AudioSystem final : public EngineSystem {
   float master_volume() const { return master_; }
   void set_master_volume(float v);
 
-  void on_input(Engine& e) override;
+  // Advances a frame nothing asked about, and keeps sources in sync.
+  void on_late(Engine& e) override;
 
   // Used by AudioSource: a source with live voices is kept in sync (volume, finished
   // voices) every frame.
@@ -159,6 +164,7 @@ class AudioSystem final : public EngineSystem {
   std::string catalogue_err_;
   ClipCatalogue catalogue_;
   float master_ = 1;
+  int64_t advanced_frame_;  // the frame whose time the mixer has been advanced to
   std::vector<Ref<AudioSource>> live_;
 };
 
