@@ -41,6 +41,21 @@ class PlayWatcher : public eng::Component {
 };
 ENG_REGISTER_COMPONENT(PlayWatcher);
 
+// Plays a source from step 1 of the frame, as the wiring of an on-screen control does.
+struct PlaysOnInput : eng::EngineSystem {
+  explicit PlaysOnInput(Engine&) {}
+  AudioSource* src = nullptr;
+  void on_input(Engine&) override {
+    if (src) src->Play();
+    src = nullptr;
+  }
+};
+struct CountsInputs : eng::EngineSystem {
+  explicit CountsInputs(Engine&) {}
+  int n = 0;
+  void on_input(Engine&) override { ++n; }
+};
+
 namespace {
 
 constexpr float kFrame = 1.f / 60;
@@ -104,6 +119,25 @@ TEST_F(Audio, PlayingLastsExactlyTheClipLength) {
     EXPECT_EQ(std::find(first_silent, w->seen.end(), true), w->seen.end())
         << "a finished clip stays finished";
     EXPECT_EQ(eng.system<AudioSystem>().headless_mixer()->voice_count(), 0u);
+  }
+}
+
+TEST(AudioTiming, ASoundStartedInStepOneLastsItsLength) {
+  for (bool audio_first : {true, false}) {
+    SCOPED_TRACE(audio_first ? "audio system made first" : "audio system made by the call");
+    Engine e;
+    auto* s = e.create_object("Speaker")->add_component<AudioSource>();
+    s->clip = AudioClip{"click", 0.5};
+    if (audio_first) e.system<AudioSystem>();
+    e.system<PlaysOnInput>().src = s;
+    auto& after = e.system<CountsInputs>();
+    int n = 0;
+    for (int i = 0; i < 100; ++i) {
+      e.step(kFrame);
+      if (s->isPlaying()) ++n;
+    }
+    EXPECT_EQ(n, 30);
+    EXPECT_EQ(after.n, 100) << "a system made in step 1 leaves the others' calls intact";
   }
 }
 
