@@ -505,11 +505,11 @@ void Engine::step(float dt) {
   real_time_ += dt;
   time_ += dt_;
 
-  for (auto& s : systems_) s->on_input(*this);  // 1
-  run_starts();                                 // 2
-  run_updates();                                // 3
-  run_routines();                               // 4
-  if (dt_ > 0)                                  // 5
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->on_input(*this);  // 1
+  run_starts();                                                               // 2
+  run_updates();                                                              // 3
+  run_routines();                                                             // 4
+  if (dt_ > 0)                                                                // 5
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->on_contacts(*this);
   run_deferred();  // 6
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->on_late(*this);
