@@ -13,7 +13,7 @@ class SaveInfo : public eng::Component {
  public:
   static inline eng::Ref<SaveInfo> control;
   static constexpr const char* kFileName = "playersketchInfo.dat";
-  // A settings file is about 130 bytes; anything past this is not one.
+  // A settings file is 138 bytes; anything past this is not one.
   static constexpr size_t kMaxFileBytes = 64 * 1024;
 
   float Change = 10;  // screen scaling, 0 to 10; the canvas match factor is Change / 10
