@@ -87,6 +87,13 @@ void collect_ids(xmlNode* n, std::set<std::string>& gradients, std::set<std::str
 void check_element(xmlNode* n, const std::set<std::string>& gradients,
                    std::vector<std::string>& errors) {
   for (; n; n = n->next) {
+    if (n->type == XML_COMMENT_NODE) {
+      // nanosvg ends a comment at its first '>', so what follows would be read as markup:
+      // a shape commented out after one would be drawn.
+      std::string text = n->content ? reinterpret_cast<const char*>(n->content) : "";
+      if (text.find('>') != std::string::npos) errors.push_back("a comment contains '>'");
+      continue;
+    }
     if (n->type != XML_ELEMENT_NODE) continue;
     std::string name(reinterpret_cast<const char*>(n->name));
     if (!kAllowedElements.count(name)) errors.push_back("element <" + name + "> is not drawn");
@@ -336,6 +343,10 @@ int self_test() {
       {"size in percent",
        R"svg(<svg width="100%" height="64" viewBox="0 0 64 64"><circle r="3"/></svg>)svg", "width"},
       {"not an svg", R"svg(<html/>)svg", "root"},
+      {"comment with a tag end",
+       ok_root + R"svg(<!-- a > b <circle r="9"/> --><circle r="3"/></svg>)svg", "comment"},
+      {"plain comment",
+       ok_root + R"svg(<!-- the rim, lit from the left --><circle r="3"/></svg>)svg", ""},
   };
   int failed = 0, passed = 0;
   for (const auto& c : cases) {
