@@ -91,7 +91,9 @@ TEST_F(Files, ReadTellsMissingFromUnreadable) {
     std::string err;
     EXPECT_EQ(eng::storage::read_file(dir / name, out, err, 5), want) << name;
     EXPECT_EQ(err.empty(), want != ReadResult::failed) << name << ": " << err;
-    if (want == ReadResult::ok) EXPECT_EQ(out, bytes_of("12345"));
+    if (want == ReadResult::ok) {
+      EXPECT_EQ(out, bytes_of("12345"));
+    }
   }
 }
 
