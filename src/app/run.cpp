@@ -1,15 +1,24 @@
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "app/options.h"
+#include "platform/backend/display.h"
+#include "platform/backend/draw_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/state.h"
 #include "platform/input/input.h"
+
+#ifdef SNEK_WINDOW
+#include "app/sdl/offscreen.h"
+#include "app/sdl/window.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -61,38 +70,31 @@ std::string pick_scene(const fs::path& content, const std::string& asked) {
   return "title";
 }
 
-int run_headless(const Options& opt, eng::Engine& e) {
-  std::vector<eng::ScriptEvent> script;
-  if (!opt.input_file.empty()) {
-    std::ifstream in(opt.input_file, std::ios::binary);
+// The input script of a run, handed out by run time: the events due before a frame
+// starting at `now` (run seconds) are applied by `apply_due`.
+class ScriptPlayer {
+ public:
+  // 2 on an unreadable or malformed script (having said why), else -1.
+  int load(const std::string& file) {
+    file_ = file;
+    if (file.empty()) return -1;
+    std::ifstream in(file, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     std::string err;
-    if (!in || !eng::parse_input_script(ss.str(), script, err)) {
-      std::cerr << "snek: " << opt.input_file << ": " << (err.empty() ? "cannot be read" : err)
-                << "\n";
+    if (!in || !eng::parse_input_script(ss.str(), script_, err)) {
+      std::cerr << "snek: " << file << ": " << (err.empty() ? "cannot be read" : err) << "\n";
       return 2;
     }
+    return -1;
   }
-  e.load_scene_now(pick_scene(e.content_dir(), opt.scene));
-  for (const std::string& s : opt.sets) {
-    std::string err = eng::apply_assignment(e, s);
-    if (!err.empty()) {
-      std::cerr << "snek: --set " << s << ": " << err << "\n";
-      return 2;
-    }
-  }
-  const float dt = static_cast<float>(opt.dt);
-  long long frames = opt.frames >= 0 ? opt.frames
-                                     : static_cast<long long>(std::llround(
-                                           (opt.seconds >= 0 ? opt.seconds : 10.0) / opt.dt));
-  eng::Input& input = eng::Input::of(e);
-  size_t next = 0;
-  for (long long k = 0; k < frames; ++k) {
-    const double now = k * opt.dt;
-    while (next < script.size() && script[next].time <= now + 1e-9) {
-      const eng::ScriptEvent& ev = script[next++];
-      auto where = opt.input_file + ": line " + std::to_string(ev.line) + ": ";
+
+  // -1 to go on, or the exit code of a run the script stops (having said why).
+  int apply_due(eng::Engine& e, double now) {
+    eng::Input& input = eng::Input::of(e);
+    while (next_ < script_.size() && script_[next_].time <= now + 1e-9) {
+      const eng::ScriptEvent& ev = script_[next_++];
+      auto where = file_ + ": line " + std::to_string(ev.line) + ": ";
       if (ev.verb == "key") {
         input.tap_key(*eng::key_from_name(ev.args[0]));
       } else if (ev.verb == "set") {
@@ -109,8 +111,7 @@ int run_headless(const Options& opt, eng::Engine& e) {
           std::string names;
           for (auto& n : input.control_names()) names += (names.empty() ? "" : ", ") + n;
           std::cerr << "snek: " << where << "no control named \"" << ev.args[0]
-                    << "\" in this scene (controls: " << (names.empty() ? "none" : names)
-                    << ")\n";
+                    << "\" in this scene (controls: " << (names.empty() ? "none" : names) << ")\n";
           return 1;
         }
         if (ev.verb == "press") {
@@ -125,11 +126,116 @@ int run_headless(const Options& opt, eng::Engine& e) {
         }
       }
     }
+    return -1;
+  }
+
+ private:
+  std::string file_;
+  std::vector<eng::ScriptEvent> script_;
+  size_t next_ = 0;
+};
+
+// --size as numbers (checked by the option parser).
+eng::ScreenInfo screen_size(const Options& opt) {
+  eng::ScreenInfo s;
+  int w = 0, h = 0;
+  char x = 0;
+  if (std::sscanf(opt.size.c_str(), "%d%c%d", &w, &x, &h) == 3) s = {w, h};
+  return s;
+}
+
+// Loads the scene and applies --set: -1 to go on, or the exit code.
+int prepare(const Options& opt, eng::Engine& e) {
+  e.load_scene_now(pick_scene(e.content_dir(), opt.scene));
+  for (const std::string& s : opt.sets) {
+    std::string err = eng::apply_assignment(e, s);
+    if (!err.empty()) {
+      std::cerr << "snek: --set " << s << ": " << err << "\n";
+      return 2;
+    }
+  }
+  return -1;
+}
+
+// A screenshot needs a writable folder; better to say so before a long run than after.
+int check_screenshot_target(const Options& opt) {
+  if (opt.screenshot.empty()) return -1;
+  fs::path dir = fs::absolute(opt.screenshot).parent_path();
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    std::cerr << "snek: --screenshot: the folder " << dir.string() << " does not exist\n";
+    return 2;
+  }
+#ifndef SNEK_WINDOW
+  std::cerr << "snek: --screenshot needs the SDL front end, and this build has none "
+               "(configured with SNEK_WINDOW=OFF)\n";
+  return 2;
+#else
+  return -1;
+#endif
+}
+
+int run_headless(const Options& opt, eng::Engine& e) {
+  ScriptPlayer script;
+  if (int code = script.load(opt.input_file); code >= 0) return code;
+  if (int code = check_screenshot_target(opt); code >= 0) return code;
+  eng::Display::of(e).set_screen(screen_size(opt));
+#ifdef SNEK_WINDOW
+  std::unique_ptr<sdl::Offscreen> shot;
+  if (!opt.screenshot.empty()) {
+    std::string err;
+    eng::ScreenInfo s = screen_size(opt);
+    shot = sdl::Offscreen::create(s.width, s.height, sdl::DrawPaths::under(e.content_dir()), err);
+    if (!shot) {
+      std::cerr << "snek: --screenshot: " << err << "\n";
+      return 1;
+    }
+    eng::DrawSystem::of(e).set_backend(&shot->drawer());
+  }
+#endif
+  if (int code = prepare(opt, e); code >= 0) return code;
+  const float dt = static_cast<float>(opt.dt);
+  long long frames =
+      opt.frames >= 0
+          ? opt.frames
+          : static_cast<long long>(std::llround((opt.seconds >= 0 ? opt.seconds : 10.0) / opt.dt));
+  for (long long k = 0; k < frames; ++k) {
+    if (int code = script.apply_due(e, k * opt.dt); code >= 0) return code;
+    // The picture is of the final frame, drawn in that frame's own draw step.
+    if (k == frames - 1 && !opt.screenshot.empty()) e.request_draw();
     e.step(dt);
   }
+#ifdef SNEK_WINDOW
+  if (shot) {
+    auto& ds = eng::DrawSystem::of(e);
+    if (frames == 0) ds.backend()->draw(eng::build_draw_list(e));
+    ds.set_backend(nullptr);
+    std::string err;
+    if (!shot->save_png(opt.screenshot, err)) {
+      std::cerr << "snek: --screenshot: " << err << "\n";
+      return 1;
+    }
+  }
+#endif
   if (!opt.dump.empty() && !write_dump(e, opt.dump)) return 1;
   return 0;
 }
+
+#ifdef SNEK_WINDOW
+int run_in_window(const Options& opt, eng::Engine& e) {
+  auto script = std::make_shared<ScriptPlayer>();
+  if (int code = script->load(opt.input_file); code >= 0) return code;
+  if (int code = check_screenshot_target(opt); code >= 0) return code;
+  sdl::WindowRun hooks;
+  hooks.size = screen_size(opt);
+  hooks.prepare = [&] { return prepare(opt, e); };
+  hooks.before_frame = [script, &e](double now) { return script->apply_due(e, now); };
+  int code = sdl::run_window(opt, e, hooks);
+  if (code != 0) return code;
+  if (!opt.dump.empty() && !write_dump(e, opt.dump)) return 1;
+  return 0;
+}
+#endif
 
 }  // namespace
 
@@ -146,8 +252,12 @@ int run(const Options& opt, const char* argv0) {
       if (faults.empty()) std::cout << "snek: every scene and prefab is sound\n";
       return faults.empty() ? 0 : 1;
     }
+#ifdef SNEK_WINDOW
+    if (!opt.headless) return run_in_window(opt, e);
+#else
     if (!opt.headless)
-      std::cerr << "snek: this build has no window front end yet; running headless\n";
+      std::cerr << "snek: this build has no window front end (SNEK_WINDOW=OFF); running headless\n";
+#endif
     return run_headless(opt, e);
   } catch (const eng::SceneError& ex) {
     std::cerr << ex.what() << "\n";

@@ -1,0 +1,306 @@
+#include "app/sdl/controls.h"
+
+#include <cmath>
+
+#include "platform/ui/button.h"
+
+namespace app::sdl {
+
+namespace {
+
+constexpr int kMouseFinger = 0;  // fingers of a touch screen count from 1
+
+struct KeyBinding {
+  SDL_Scancode code;
+  const char* control;  // or nullptr
+  float x, y;           // what a joystick is held at
+  bool has_key;
+  eng::Key key;
+};
+
+// By physical key position, so WASD sits under the left hand on any layout.
+const KeyBinding kKeys[] = {
+    {SDL_SCANCODE_A, "turn-left", 0, 1, false, eng::Key::Escape},
+    {SDL_SCANCODE_D, "turn-right", 0, 1, false, eng::Key::Escape},
+    {SDL_SCANCODE_W, "move", 0, 1, false, eng::Key::Escape},
+    {SDL_SCANCODE_LSHIFT, "sprint", 0, 1, false, eng::Key::Escape},
+    {SDL_SCANCODE_SPACE, "bite", 0, 1, false, eng::Key::Escape},
+    {SDL_SCANCODE_E, "interact", 0, 1, false, eng::Key::Escape},
+    {SDL_SCANCODE_UP, "arrow-up", 0, 1, true, eng::Key::Up},
+    {SDL_SCANCODE_DOWN, "arrow-down", 0, 1, true, eng::Key::Down},
+    {SDL_SCANCODE_LEFT, "arrow-left", 0, 1, true, eng::Key::Left},
+    {SDL_SCANCODE_RIGHT, "arrow-right", 0, 1, true, eng::Key::Right},
+    {SDL_SCANCODE_ESCAPE, nullptr, 0, 0, true, eng::Key::Escape},
+    {SDL_SCANCODE_BACKSPACE, nullptr, 0, 0, true, eng::Key::Backspace},
+    {SDL_SCANCODE_LCTRL, nullptr, 0, 0, true, eng::Key::LCtrl},
+};
+
+struct PadBinding {
+  SDL_GameControllerButton button;
+  const char* control;
+  bool has_key;
+  eng::Key key;
+};
+
+const PadBinding kPad[] = {
+    {SDL_CONTROLLER_BUTTON_A, "bite", false, eng::Key::Escape},
+    {SDL_CONTROLLER_BUTTON_X, "interact", false, eng::Key::Escape},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, "arrow-up", true, eng::Key::Up},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "arrow-down", true, eng::Key::Down},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "arrow-left", true, eng::Key::Left},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "arrow-right", true, eng::Key::Right},
+    {SDL_CONTROLLER_BUTTON_START, nullptr, true, eng::Key::Escape},
+    {SDL_CONTROLLER_BUTTON_B, nullptr, true, eng::Key::Backspace},
+};
+
+std::string pad_source(SDL_JoystickID id, const char* what) {
+  return "pad" + std::to_string(id) + ":" + what;
+}
+
+}  // namespace
+
+Controls::Controls(eng::Engine& e) : engine_(e) {}
+
+Controls::~Controls() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+}
+
+void Controls::open_controllers() {
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (!SDL_IsGameController(i)) continue;
+    if (SDL_GameController* pad = SDL_GameControllerOpen(i))
+      pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+  }
+}
+
+size_t Controls::held_count() const {
+  size_t n = 0;
+  for (auto& [c, s] : holds_) n += s.size();
+  return n + keys_down_.size() + (mouse_down_ ? 1 : 0) + fingers_.size();
+}
+
+void Controls::hold(const std::string& source, const std::string& control, float x, float y) {
+  holds_[control].insert(source);
+  if (eng::InputControl* c = eng::Input::of(engine_).find_control(control)) c->script_hold(x, y);
+}
+
+void Controls::release(const std::string& source, const std::string& control) {
+  auto it = holds_.find(control);
+  if (it == holds_.end() || !it->second.erase(source)) return;
+  if (!it->second.empty()) return;
+  holds_.erase(it);
+  if (eng::InputControl* c = eng::Input::of(engine_).find_control(control)) c->script_release();
+}
+
+void Controls::key(eng::Key k, bool down) {
+  eng::Input& in = eng::Input::of(engine_);
+  if (down) {
+    if (keys_down_.insert(k).second) {
+      in.feed_key(k, true);
+      key_frames_[k] = engine_.frame();
+    }
+    return;
+  }
+  if (!keys_down_.erase(k)) return;
+  // Down and up again before a frame has seen it: the feed would keep only the last
+  // state, so it becomes a tap (down in the next frame, up in the one after).
+  if (key_frames_[k] == engine_.frame())
+    in.tap_key(k);
+  else
+    in.feed_key(k, false);
+}
+
+void Controls::toggle_scent() {
+  const char* name = scent_on_ ? "scent-off" : "scent-on";
+  if (eng::InputControl* c = eng::Input::of(engine_).find_control(name)) c->script_press();
+  scent_on_ = !scent_on_;
+}
+
+void Controls::axis_hold(const std::string& source, const std::string& control, bool on) {
+  auto it = holds_.find(control);
+  bool held = it != holds_.end() && it->second.count(source);
+  if (on && !held) hold(source, control, 0, 1);
+  if (!on && held) release(source, control);
+}
+
+int Controls::finger_id(SDL_FingerID f, bool create) {
+  auto it = fingers_.find(f);
+  if (it != fingers_.end()) return it->second;
+  if (!create) return -1;
+  return fingers_[f] = next_finger_++;
+}
+
+FrontAction Controls::handle(const SDL_Event& ev, int out_w, int out_h, int win_w, int win_h) {
+  eng::Input& in = eng::Input::of(engine_);
+  const float px = win_w > 0 ? static_cast<float>(out_w) / win_w : 1.f;
+  const float py = win_h > 0 ? static_cast<float>(out_h) / win_h : 1.f;
+  switch (ev.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = ev.type == SDL_KEYDOWN;
+      const SDL_Scancode sc = ev.key.keysym.scancode;
+      if (down && ev.key.repeat) return FrontAction::None;
+      if (down && sc == SDL_SCANCODE_F1) return FrontAction::ToggleHelp;
+      if (down &&
+          (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (ev.key.keysym.mod & KMOD_ALT))))
+        return FrontAction::ToggleFullscreen;
+      if (down && sc == SDL_SCANCODE_TAB) {
+        toggle_scent();
+        return FrontAction::None;
+      }
+      for (const KeyBinding& b : kKeys) {
+        if (b.code != sc) continue;
+        const std::string source = std::string("key:") + SDL_GetScancodeName(sc);
+        if (b.control) {
+          if (down)
+            hold(source, b.control, b.x, b.y);
+          else
+            release(source, b.control);
+        }
+        if (b.has_key) key(b.key, down);
+      }
+      return FrontAction::None;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // Touches arrive as fingers below; SDL's mouse copies of them are ignored.
+      if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
+        return FrontAction::None;
+      if (ev.type == SDL_MOUSEBUTTONDOWN) {
+        mouse_down_ = true;
+        pointer_frames_ = 2;
+        in.feed_pointer(
+            {kMouseFinger, eng::PointerEvent::Phase::Down, ev.button.x * px, ev.button.y * py});
+      } else if (mouse_down_) {
+        mouse_down_ = false;
+        in.feed_pointer(
+            {kMouseFinger, eng::PointerEvent::Phase::Up, ev.button.x * px, ev.button.y * py});
+      }
+      return FrontAction::None;
+    case SDL_MOUSEMOTION:
+      if (mouse_down_ && ev.motion.which != SDL_TOUCH_MOUSEID)
+        in.feed_pointer(
+            {kMouseFinger, eng::PointerEvent::Phase::Move, ev.motion.x * px, ev.motion.y * py});
+      return FrontAction::None;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // Finger positions are fractions of the window.
+      const float x = ev.tfinger.x * static_cast<float>(out_w);
+      const float y = ev.tfinger.y * static_cast<float>(out_h);
+      if (ev.type == SDL_FINGERDOWN) {
+        pointer_frames_ = 2;
+        in.feed_pointer(
+            {finger_id(ev.tfinger.fingerId, true), eng::PointerEvent::Phase::Down, x, y});
+      } else if (int id = finger_id(ev.tfinger.fingerId, false); id >= 0) {
+        if (ev.type == SDL_FINGERMOTION) {
+          in.feed_pointer({id, eng::PointerEvent::Phase::Move, x, y});
+        } else {
+          in.feed_pointer({id, eng::PointerEvent::Phase::Up, x, y});
+          fingers_.erase(ev.tfinger.fingerId);
+        }
+      }
+      return FrontAction::None;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
+        SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (pads_.count(id))
+          SDL_GameControllerClose(pad);  // already open: SDL counts opens
+        else
+          pads_[id] = pad;
+      }
+      return FrontAction::None;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      const std::string prefix = "pad" + std::to_string(ev.cdevice.which) + ":";
+      std::vector<std::pair<std::string, std::string>> drop;
+      for (auto& [control, sources] : holds_)
+        for (auto& s : sources)
+          if (s.rfind(prefix, 0) == 0) drop.emplace_back(s, control);
+      for (auto& [s, control] : drop) release(s, control);
+      if (auto it = pads_.find(ev.cdevice.which); it != pads_.end()) {
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+      }
+      return FrontAction::None;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      const float v = std::max(-1.f, ev.caxis.value / 32767.f);
+      const SDL_JoystickID id = ev.caxis.which;
+      // With hysteresis: past kOn holds, below kOff lets go, between keeps what it was.
+      auto band = [&](const std::string& source, const std::string& control, float amount) {
+        auto it = holds_.find(control);
+        bool held = it != holds_.end() && it->second.count(source);
+        axis_hold(source, control, held ? amount > kOff : amount > kOn);
+      };
+      switch (ev.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+          band(pad_source(id, "left"), "turn-left", -v);
+          band(pad_source(id, "right"), "turn-right", v);
+          break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+          band(pad_source(id, "forward"), "move", -v);
+          break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+          band(pad_source(id, "trigger"), "sprint", v);
+          break;
+        default:
+          break;
+      }
+      return FrontAction::None;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
+      const auto button = static_cast<SDL_GameControllerButton>(ev.cbutton.button);
+      if (down && button == SDL_CONTROLLER_BUTTON_BACK) return FrontAction::ToggleHelp;
+      if (down && button == SDL_CONTROLLER_BUTTON_Y) {
+        toggle_scent();
+        return FrontAction::None;
+      }
+      for (const PadBinding& b : kPad) {
+        if (b.button != button) continue;
+        if (b.control) {
+          const std::string source =
+              pad_source(ev.cbutton.which, SDL_GameControllerGetStringForButton(button));
+          if (down)
+            hold(source, b.control, 0, 1);
+          else
+            release(source, b.control);
+        }
+        if (b.has_key) key(b.key, down);
+      }
+      return FrontAction::None;
+    }
+    default:
+      return FrontAction::None;
+  }
+}
+
+void Controls::release_all() {
+  eng::Input& in = eng::Input::of(engine_);
+  auto holds = std::move(holds_);
+  holds_.clear();
+  for (auto& [control, sources] : holds)
+    if (eng::InputControl* c = in.find_control(control)) c->script_release();
+  for (eng::Key k : keys_down_) in.feed_key(k, false);
+  keys_down_.clear();
+  if (mouse_down_) in.feed_pointer({kMouseFinger, eng::PointerEvent::Phase::Cancel, 0, 0});
+  mouse_down_ = false;
+  for (auto& [f, id] : fingers_) in.feed_pointer({id, eng::PointerEvent::Phase::Cancel, 0, 0});
+  fingers_.clear();
+}
+
+void Controls::after_frame() {
+  // Looking controls up costs a walk of the scene when it has none of that name, so only
+  // in the frames right after a finger came down.
+  if (pointer_frames_ <= 0) return;
+  --pointer_frames_;
+  eng::Input& in = eng::Input::of(engine_);
+  for (const char* name : {"scent-on", "scent-off"})
+    if (auto* b = dynamic_cast<eng::Button*>(in.find_control(name)); b && b->pressed())
+      scent_on_ = std::string(name) == "scent-on";
+}
+
+}  // namespace app::sdl

@@ -1,0 +1,86 @@
+// The window's controls: keyboard, mouse, touch and game controller, all turned into
+// what eng::Input takes (keys, the named on-screen controls, fingers). Nothing here
+// knows the game; controls are reached by their names in the scene data.
+//
+//   turn A / D             "turn-left" / "turn-right"     held while the key is
+//   crawl W                "move" held straight up
+//   sprint Left Shift      "sprint" held straight up
+//   bite Space             "bite"
+//   interact E             "interact"
+//   arrows                 "arrow-up" ... and the Up/Down/Left/Right keys
+//   scent view Tab         "scent-on" and "scent-off" in turn
+//   pause Escape           the Escape key (also Backspace, Left Ctrl as themselves)
+//   controller: left stick turns (sideways) and crawls (forward), right trigger
+//   sprints, A bites, X interacts, Y scent view, B Backspace, D-pad the arrows,
+//   Start pauses (Escape), Back shows the help.
+//
+// Every source holds a control through press/hold/release like a finger does; a control
+// held by two sources (a key and the stick) is let go only when both have let go.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+
+namespace app::sdl {
+
+// What the front end itself does with a key or button.
+enum class FrontAction : uint8_t { None, ToggleHelp, ToggleFullscreen };
+
+class Controls {
+ public:
+  explicit Controls(eng::Engine& e);
+  ~Controls();
+  Controls(const Controls&) = delete;
+  Controls& operator=(const Controls&) = delete;
+
+  // `out_w`, `out_h`: the drawing surface in pixels; `win_w`, `win_h`: the window in
+  // the points that mouse events use (they differ on high-density screens).
+  FrontAction handle(const SDL_Event& ev, int out_w, int out_h, int win_w, int win_h);
+
+  // Everything held lets go: keys, controls, fingers (the window lost focus).
+  void release_all();
+
+  // After each frame: an on-screen scent button pressed by a finger moves the Tab
+  // toggle along, so the next Tab does what the player expects.
+  void after_frame();
+
+  // Opens controllers plugged in before the window opened.
+  void open_controllers();
+
+  // Sources that hold controls (for tests).
+  size_t held_count() const;
+
+  // The stick leaves the centre past kOn and comes back below kOff; the gap keeps a
+  // stick resting near the threshold from chattering.
+  static constexpr float kOn = 0.45f, kOff = 0.3f;
+
+ private:
+  void hold(const std::string& source, const std::string& control, float x, float y);
+  void release(const std::string& source, const std::string& control);
+  void key(eng::Key k, bool down);
+  void toggle_scent();
+  void axis_hold(const std::string& source, const std::string& control, bool on);
+  int finger_id(SDL_FingerID f, bool create);
+
+  eng::Engine& engine_;
+  // control name -> the sources holding it
+  std::map<std::string, std::set<std::string>> holds_;
+  std::set<eng::Key> keys_down_;
+  std::map<eng::Key, int64_t> key_frames_;  // the engine frame a key went down in
+  bool mouse_down_ = false;
+  std::map<SDL_FingerID, int> fingers_;
+  int next_finger_ = 1;
+  bool scent_on_ = false;
+  int pointer_frames_ = 0;  // frames left to watch the scent buttons after a finger
+  std::map<SDL_JoystickID, SDL_GameController*> pads_;
+};
+
+}  // namespace app::sdl

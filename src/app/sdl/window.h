@@ -1,0 +1,30 @@
+// The desktop front end: a resizable SDL2 window with sound, keyboard, mouse, touch and
+// game controller, around one engine.
+#pragma once
+
+#include <functional>
+
+#include "app/options.h"
+#include "platform/backend/backend.h"
+#include "platform/core/engine.h"
+
+namespace app::sdl {
+
+struct WindowRun {
+  eng::ScreenInfo size;  // the window's first size, in points
+  // Loads the scene and applies --set, once the window, its screen size and the sound are
+  // in place: -1 to go on, or the exit code.
+  std::function<int()> prepare;
+  // Before each frame, with the run time in seconds (the input script): -1 to go on, or
+  // the exit code.
+  std::function<int(double)> before_frame;
+};
+
+// Runs until the window is closed, the game ends the application, or --frames/--seconds
+// run out. Frame times are the real ones, capped at kMaxFrameTime, so a stall (a drag of
+// the window, a slow disk) does not teleport the snake.
+int run_window(const Options& opt, eng::Engine& e, const WindowRun& hooks);
+
+inline constexpr float kMaxFrameTime = 1.f / 20.f;
+
+}  // namespace app::sdl
