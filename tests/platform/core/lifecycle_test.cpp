@@ -65,8 +65,8 @@ TEST_F(Lifecycle, DisabledAndReEnabled) {
   e.step(0.1f);  // no update while disabled
   p->set_enabled(true);
   e.step(0.1f);  // start does not run twice
-  EXPECT_EQ(calls(), (Calls{"p.awake", "p.enable", "p.start", "p.update", "p.disable",
-                            "p.enable", "p.update"}));
+  EXPECT_EQ(calls(), (Calls{"p.awake", "p.enable", "p.start", "p.update", "p.disable", "p.enable",
+                            "p.update"}));
 }
 
 TEST_F(Lifecycle, DisabledBeforeFirstFrameStartsLater) {
@@ -76,7 +76,8 @@ TEST_F(Lifecycle, DisabledBeforeFirstFrameStartsLater) {
   e.step(0.1f);
   p->set_enabled(true);
   e.step(0.1f);
-  EXPECT_EQ(calls(), (Calls{"a.awake", "a.enable", "a.disable", "a.enable", "a.start", "a.update"}));
+  EXPECT_EQ(calls(),
+            (Calls{"a.awake", "a.enable", "a.disable", "a.enable", "a.start", "a.update"}));
 }
 
 TEST_F(Lifecycle, DestroyedWhileEnabled) {
@@ -175,7 +176,7 @@ TEST_F(Lifecycle, OneFrameRunsItsStepsInOrder) {
   e.step(0.1f);
   e.set_time_scale(0);
   e.step(0.1f);
-  EXPECT_EQ(calls(), (Calls{"input", "start", "update", "contacts", "late",  //
+  EXPECT_EQ(calls(), (Calls{"input", "start", "update", "contacts", "late",            //
                             "input", "update", "routine", "contacts", "late", "draw",  //
                             "input", "update", "routine", "late"}))
       << "no contact pass while the time scale is 0";

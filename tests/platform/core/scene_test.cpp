@@ -35,9 +35,7 @@ struct Content : ::testing::Test {
     e.reset();
     fs::remove_all(dir);
   }
-  void write(const std::string& rel, const std::string& text) {
-    std::ofstream(dir / rel) << text;
-  }
+  void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
   std::string load_error(const std::string& scene) {
     try {
       e->load_scene_now(scene);
@@ -124,23 +122,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"shape", R"({"things": []})", "an \"objects\" array"},
         BadScene{"component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                  "scenes/bad.json: /A: unknown component type \"Nope\""},
-        BadScene{"field",
-                 R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "speed": 1}]}]}]})",
-                 "scenes/bad.json: /A/B: Probe has no field \"speed\""},
-        BadScene{"type",
-                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "counter": "x"}]}]})",
-                 "/A: Probe.counter: expected a whole number"},
-        BadScene{"reference",
-                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "/Nowhere"}]}]})",
-                 "/A: Probe.target: reference \"/Nowhere\" leads to no object"},
-        BadScene{"component ref",
-                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "buddy": "/A:Nope"}]}]})",
-                 "the object has no Nope"},
+        BadScene{
+            "field",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "speed": 1}]}]}]})",
+            "scenes/bad.json: /A/B: Probe has no field \"speed\""},
+        BadScene{
+            "type",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "counter": "x"}]}]})",
+            "/A: Probe.counter: expected a whole number"},
+        BadScene{
+            "reference",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "/Nowhere"}]}]})",
+            "/A: Probe.target: reference \"/Nowhere\" leads to no object"},
+        BadScene{
+            "component ref",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "buddy": "/A:Nope"}]}]})",
+            "the object has no Nope"},
         BadScene{"prefab", R"({"objects": [{"prefab": "missing"}]})",
                  "scenes/prefabs/missing.json: /: cannot read the file"},
-        BadScene{"override path",
-                 R"({"objects": [{"prefab": "thing", "overrides": [{"path": "Nope", "active": false}]}]})",
-                 "/Thing/Nope: override: the prefab has no object \"Nope\""},
+        BadScene{
+            "override path",
+            R"({"objects": [{"prefab": "thing", "overrides": [{"path": "Nope", "active": false}]}]})",
+            "/Thing/Nope: override: the prefab has no object \"Nope\""},
         BadScene{"transform", R"({"objects": [{"name": "A", "position": [1]}]})",
                  "/A: position: expected an array of 2 to 3 numbers"},
         BadScene{"key", R"({"objects": [{"name": "A", "colour": 1}]})",
@@ -161,7 +164,8 @@ TEST_F(Content, CheckReportsEveryFaultOfEveryFile) {
   write("scenes/good.json", R"({"objects": [{"name": "A"}]})");
   write("scenes/bad.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]},
                                            {"name": "B", "components": [{"type": "Probe", "x": 1}]}]})");
-  write("scenes/prefabs/p.json", R"({"name": "P", "components": [{"type": "Probe", "target": "/Abs"}]})");
+  write("scenes/prefabs/p.json",
+        R"({"name": "P", "components": [{"type": "Probe", "target": "/Abs"}]})");
   auto faults = eng::check_content(*e);
   ASSERT_EQ(faults.size(), 3u);
   EXPECT_NE(faults[0].find("scenes/bad.json: /A: unknown component"), std::string::npos);
@@ -203,7 +207,8 @@ TEST_F(Content, InstantiateCopiesFieldsAndRemapsInnerReferences) {
 }
 
 TEST_F(Content, InstantiatingAnInactiveTemplateWakesOnFirstActivation) {
-  write("scenes/prefabs/t.json", R"({"name": "T", "active": false, "components": [{"type": "Probe", "label": "t"}]})");
+  write("scenes/prefabs/t.json",
+        R"({"name": "T", "active": false, "components": [{"type": "Probe", "label": "t"}]})");
   GameObject* tmpl = e->prefab("t");
   GameObject* copy = e->instantiate(tmpl);
   EXPECT_TRUE(test_support::calls().empty());
@@ -226,9 +231,11 @@ struct Keeper : eng::Component {
 ENG_REGISTER_COMPONENT(Keeper);
 
 TEST_F(Content, OneInstanceRuleAcrossLoads) {
-  write("scenes/one.json", R"({"objects": [{"name": "Run", "components": [{"type": "Keeper", "tally": 1}]},
+  write("scenes/one.json",
+        R"({"objects": [{"name": "Run", "components": [{"type": "Keeper", "tally": 1}]},
                                            {"name": "Other"}]})");
-  write("scenes/two.json", R"({"objects": [{"name": "Run", "components": [{"type": "Keeper", "tally": 50}]}]})");
+  write("scenes/two.json",
+        R"({"objects": [{"name": "Run", "components": [{"type": "Keeper", "tally": 50}]}]})");
   Keeper::handle = nullptr;
   e->load_scene_now("one");
   Keeper* first = Keeper::handle.get();

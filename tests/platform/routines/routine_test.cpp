@@ -46,12 +46,22 @@ struct Runner : eng::Component {
     co_await eng::next_frame();
     log.push_back("before");
     switch (mode) {
-      case Mode::Deactivate: game_object().set_active(false); break;
-      case Mode::Destroy: engine().destroy(game_object_ptr()); break;
-      case Mode::StopSelf: stop_routine("rude"); break;
-      case Mode::StartAnother: start_routine("child", Once()); break;
-      case Mode::Throw: throw std::runtime_error("boom");
-      case Mode::Plain: break;
+      case Mode::Deactivate:
+        game_object().set_active(false);
+        break;
+      case Mode::Destroy:
+        engine().destroy(game_object_ptr());
+        break;
+      case Mode::StopSelf:
+        stop_routine("rude");
+        break;
+      case Mode::StartAnother:
+        start_routine("child", Once());
+        break;
+      case Mode::Throw:
+        throw std::runtime_error("boom");
+      case Mode::Plain:
+        break;
     }
     log.push_back("after");  // the rest of the step still runs
     co_await eng::next_frame();
@@ -180,12 +190,12 @@ std::string MidStepName(const ::testing::TestParamInfo<MidStep>& info) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoutineMidStep,
-    ::testing::Values(MidStep{Runner::Mode::Plain, {"before", "after", "resumed"}, true},
-                      MidStep{Runner::Mode::Deactivate, {"before", "after"}, true},
-                      MidStep{Runner::Mode::Destroy, {"before", "after"}, false},
-                      MidStep{Runner::Mode::StopSelf, {"before", "after"}, true},
-                      MidStep{Runner::Mode::StartAnother, {"before", "once", "after", "resumed"},
-                              true}),
+    ::testing::Values(
+        MidStep{Runner::Mode::Plain, {"before", "after", "resumed"}, true},
+        MidStep{Runner::Mode::Deactivate, {"before", "after"}, true},
+        MidStep{Runner::Mode::Destroy, {"before", "after"}, false},
+        MidStep{Runner::Mode::StopSelf, {"before", "after"}, true},
+        MidStep{Runner::Mode::StartAnother, {"before", "once", "after", "resumed"}, true}),
     MidStepName);
 
 TEST_F(Routines, AnEscapingExceptionFailsTheFrame) {
