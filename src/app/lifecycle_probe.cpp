@@ -9,9 +9,9 @@ class LifecycleProbe : public eng::Component {
   ENG_COMPONENT(LifecycleProbe)
  public:
   int awakes = 0, enables = 0, starts = 0, updates = 0, disables = 0, steps = 0;
-  float toggleEvery = 1;           // seconds between switches of `toggled`
+  float toggleEvery = 1;  // seconds between switches of `toggled`
   eng::Ref<eng::GameObject> toggled;
-  float destroyAfter = -1;         // destroys `toggled` after this many seconds (< 0: never)
+  float destroyAfter = -1;          // destroys `toggled` after this many seconds (< 0: never)
   std::vector<std::string> events;  // "frame:call", the first calls only
 
   template <class V>

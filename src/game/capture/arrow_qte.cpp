@@ -30,13 +30,20 @@ eng::Vec3 worldToUISpace(eng::Canvas* parentCanvas, eng::Vec3 worldPos) {
 
 float qte_timerspeed(int speed) {
   switch (speed) {
-    case 6: return 1.4f;
-    case 7: return 1.2f;
-    case 8: return 1.0f;
-    case 9: return 0.8f;
-    case 10: return 0.7f;
-    case 11: return 0.6f;
-    default: return speed < 6 ? 1.4f : 0.5f;
+    case 6:
+      return 1.4f;
+    case 7:
+      return 1.2f;
+    case 8:
+      return 1.0f;
+    case 9:
+      return 0.8f;
+    case 10:
+      return 0.7f;
+    case 11:
+      return 0.6f;
+    default:
+      return speed < 6 ? 1.4f : 0.5f;
   }
 }
 
@@ -50,10 +57,14 @@ eng::GameObject* ArrowQTE<C, D, S>::button() const {
   SnekHead* h = SnekHead::sh.get();
   if (!h) return nullptr;
   switch (D) {
-    case ArrowDir::Up: return h->ButtonU.get();
-    case ArrowDir::Down: return h->ButtonD.get();
-    case ArrowDir::Left: return h->ButtonL.get();
-    case ArrowDir::Right: return h->ButtonR.get();
+    case ArrowDir::Up:
+      return h->ButtonU.get();
+    case ArrowDir::Down:
+      return h->ButtonD.get();
+    case ArrowDir::Left:
+      return h->ButtonL.get();
+    case ArrowDir::Right:
+      return h->ButtonR.get();
   }
   return nullptr;
 }
@@ -63,10 +74,14 @@ eng::GameObject* ArrowQTE<C, D, S>::element() const {
   GrabComp* g = GrabComp::gc.get();
   if (!g) return nullptr;
   switch (D) {
-    case ArrowDir::Up: return g->u.get();
-    case ArrowDir::Down: return g->d.get();
-    case ArrowDir::Left: return g->l.get();
-    case ArrowDir::Right: return g->r.get();
+    case ArrowDir::Up:
+      return g->u.get();
+    case ArrowDir::Down:
+      return g->d.get();
+    case ArrowDir::Left:
+      return g->l.get();
+    case ArrowDir::Right:
+      return g->r.get();
   }
   return nullptr;
 }
@@ -82,7 +97,8 @@ void ArrowQTE<C, D, S>::place_button() {
 
 template <class C, ArrowDir D, bool S>
 void ArrowQTE<C, D, S>::show_arrow(int i) {
-  if (sp && i >= 0 && i < static_cast<int>(arrow.size())) sp->sprite = arrow[static_cast<size_t>(i)];
+  if (sp && i >= 0 && i < static_cast<int>(arrow.size()))
+    sp->sprite = arrow[static_cast<size_t>(i)];
 }
 
 template <class C, ArrowDir D, bool S>

@@ -85,9 +85,9 @@ class ArrowQTE : public ArrowPrompt {
   void fail_sound();
 };
 
-#define SNEK_ARROW_CLASS(Name, Ctrl, Dir, Self)                            \
-  class Name : public ArrowQTE<Ctrl, Dir, Self> {                          \
-    ENG_COMPONENT(Name)                                                    \
+#define SNEK_ARROW_CLASS(Name, Ctrl, Dir, Self)   \
+  class Name : public ArrowQTE<Ctrl, Dir, Self> { \
+    ENG_COMPONENT(Name)                           \
   };
 
 SNEK_ARROW_CLASS(UpArrowQTE, EnemyGrabbedTest, ArrowDir::Up, false)

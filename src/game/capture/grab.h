@@ -19,7 +19,6 @@
 
 namespace game {
 
-
 // Holder of the four on-screen arrow buttons' screen elements and their canvas.
 class GrabComp : public eng::Component {
   ENG_COMPONENT(GrabComp)

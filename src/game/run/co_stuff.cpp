@@ -13,8 +13,8 @@ void CoStuff::start() { start_routine("Costink", Costink()); }
 
 void CoStuff::validate(std::vector<std::string>& problems) const {
   if (Daystuff.size() < static_cast<size_t>(kSlots))
-    problems.push_back("Daystuff has " + std::to_string(Daystuff.size()) + " time slots; at least " +
-                       std::to_string(kSlots) + " are needed");
+    problems.push_back("Daystuff has " + std::to_string(Daystuff.size()) +
+                       " time slots; at least " + std::to_string(kSlots) + " are needed");
 }
 
 int CoStuff::slot() const {

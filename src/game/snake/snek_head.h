@@ -9,8 +9,8 @@
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/graphic.h"
-#include "platform/ui/rect_transform.h"
 #include "platform/ui/joystick.h"
+#include "platform/ui/rect_transform.h"
 
 namespace game {
 

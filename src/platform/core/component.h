@@ -98,22 +98,19 @@ std::vector<std::string> registered_component_names();
 
 template <class T>
 bool register_component(const char* name) {
-  return register_component_factory(name, []() -> std::unique_ptr<Component> {
-    return std::make_unique<T>();
-  });
+  return register_component_factory(
+      name, []() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
 }
 
 }  // namespace eng
 
 // Boilerplate every concrete component class carries.
-#define ENG_COMPONENT(Type)                                                    \
- public:                                                                       \
-  static constexpr const char* kTypeName = #Type;                              \
-  const char* type_name() const override { return #Type; }                     \
-  void visit_fields(::eng::FieldVisitor& v) override { this->fields(v); }      \
-  std::unique_ptr<::eng::Component> make_blank() const override {              \
-    return std::make_unique<Type>();                                           \
-  }
+#define ENG_COMPONENT(Type)                                               \
+ public:                                                                  \
+  static constexpr const char* kTypeName = #Type;                         \
+  const char* type_name() const override { return #Type; }                \
+  void visit_fields(::eng::FieldVisitor& v) override { this->fields(v); } \
+  std::unique_ptr<::eng::Component> make_blank() const override { return std::make_unique<Type>(); }
 
 // Lets scene data name the type. Put it in the type's .cpp file.
 #define ENG_REGISTER_COMPONENT(Type) \

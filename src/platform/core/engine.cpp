@@ -92,7 +92,8 @@ int Engine::random_range(int a, int b) {
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
   // Rejection keeps every value equally likely and the sequence the same on every
   // standard library, which std::uniform_int_distribution does not promise.
-  uint64_t limit = std::numeric_limits<uint64_t>::max() - std::numeric_limits<uint64_t>::max() % span;
+  uint64_t limit =
+      std::numeric_limits<uint64_t>::max() - std::numeric_limits<uint64_t>::max() % span;
   uint64_t r;
   do r = rng_();
   while (r >= limit);
@@ -476,9 +477,9 @@ void Engine::free_dead() {
                     components_.end());
   start_queue_.erase(std::remove_if(start_queue_.begin(), start_queue_.end(), dead_c),
                      start_queue_.end());
-  moved_.erase(std::remove_if(moved_.begin(), moved_.end(),
-                              [](GameObject* o) { return !o->alive(); }),
-               moved_.end());
+  moved_.erase(
+      std::remove_if(moved_.begin(), moved_.end(), [](GameObject* o) { return !o->alive(); }),
+      moved_.end());
   // Single components destroyed on live objects leave their object's list here.
   for (auto& o : objects_) {
     if (!o->alive()) continue;
@@ -533,7 +534,6 @@ void Engine::unload_scene() {
 // ---------------------------------------------------------------- Component
 
 Component::~Component() = default;
-
 
 void Component::set_enabled(bool on) {
   if (enabled_ == on) return;

@@ -77,9 +77,9 @@ class Engine {
   const std::filesystem::path& data_dir() const { return cfg_.data_dir; }
 
   // ---- time
-  double time() const { return time_; }                 // game seconds since start
+  double time() const { return time_; }                // game seconds since start
   double unscaled_time() const { return real_time_; }  // run seconds since start
-  float delta_time() const { return dt_; }              // this frame, scaled
+  float delta_time() const { return dt_; }             // this frame, scaled
   float unscaled_delta_time() const { return unscaled_dt_; }
   float time_scale() const { return time_scale_; }
   void set_time_scale(float s) { time_scale_ = s < 0 ? 0 : s; }

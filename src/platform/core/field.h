@@ -60,17 +60,17 @@ struct FieldTraits;  // specialise for every field type
 namespace detail {
 template <class T>
 const FieldType& make_field_type() {
-  static const FieldType type{
-      FieldTraits<T>::name(),
-      [](const void* v, Json& out, DumpContext& ctx) {
-        FieldTraits<T>::to_json(*static_cast<const T*>(v), out, ctx);
-      },
-      [](void* v, const Json& in, LoadContext& ctx, std::string& err) {
-        return FieldTraits<T>::from_json(*static_cast<T*>(v), in, ctx, err);
-      },
-      [](void* dst, const void* src, CopyContext& ctx) {
-        FieldTraits<T>::copy(*static_cast<T*>(dst), *static_cast<const T*>(src), ctx);
-      }};
+  static const FieldType type{FieldTraits<T>::name(),
+                              [](const void* v, Json& out, DumpContext& ctx) {
+                                FieldTraits<T>::to_json(*static_cast<const T*>(v), out, ctx);
+                              },
+                              [](void* v, const Json& in, LoadContext& ctx, std::string& err) {
+                                return FieldTraits<T>::from_json(*static_cast<T*>(v), in, ctx, err);
+                              },
+                              [](void* dst, const void* src, CopyContext& ctx) {
+                                FieldTraits<T>::copy(*static_cast<T*>(dst),
+                                                     *static_cast<const T*>(src), ctx);
+                              }};
   return type;
 }
 }  // namespace detail

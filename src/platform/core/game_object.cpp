@@ -118,7 +118,8 @@ void GameObject::refresh_world() const {
     parent_->refresh_world();
     world_rot_ = parent_->world_rot_ * local_rot_;
     world_scale_ = Vec3::scale(parent_->world_scale_, local_scale_);
-    world_pos_ = parent_->world_pos_ + parent_->world_rot_ * Vec3::scale(parent_->world_scale_, local_pos_);
+    world_pos_ =
+        parent_->world_pos_ + parent_->world_rot_ * Vec3::scale(parent_->world_scale_, local_pos_);
   } else {
     world_rot_ = local_rot_;
     world_scale_ = local_scale_;

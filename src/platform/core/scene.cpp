@@ -28,7 +28,8 @@ bool split_index(std::string_view seg, std::string_view& name, int& index) {
   size_t hash = seg.rfind('#');
   if (hash == std::string_view::npos) return true;
   std::string_view num = seg.substr(hash + 1);
-  if (num.empty() || !std::all_of(num.begin(), num.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (num.empty() ||
+      !std::all_of(num.begin(), num.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return true;
   name = seg.substr(0, hash);
   index = std::stoi(std::string(num));
@@ -472,8 +473,8 @@ class SceneBuilder {
           continue;
         if (k == "enabled") continue;
         if (!read_transform(target, k, v, file, tpath)) {
-          if (!(k == "position" || k == "rotation" || k == "scale" || k == "active" ||
-                k == "tag" || k == "name"))
+          if (!(k == "position" || k == "rotation" || k == "scale" || k == "active" || k == "tag" ||
+                k == "name"))
             fail(file, tpath, "override: unknown key \"" + k + "\"");
         }
       }
@@ -513,8 +514,7 @@ class SceneBuilder {
     for (auto& c : g->components_) {
       std::vector<std::string> problems;
       c->validate(problems);
-      for (auto& p : problems)
-        errors.push_back(where(g) + ": " + c->type_name() + ": " + p);
+      for (auto& p : problems) errors.push_back(where(g) + ": " + c->type_name() + ": " + p);
     }
     for (GameObject* ch : g->children_) validate(ch);
   }
@@ -683,7 +683,8 @@ GameObject* Engine::instantiate(GameObject* tmpl, Vec3 position, Quat rotation,
   for (auto& [src, dst] : comps) {
     auto a = list_fields(*src);
     auto b = list_fields(*dst);
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) b[i].type->copy(b[i].value, a[i].value, rm);
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+      b[i].type->copy(b[i].value, a[i].value, rm);
   }
   if (parent && parent->alive()) {
     root->parent_ = parent;

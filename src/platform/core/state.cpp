@@ -27,12 +27,18 @@ OJson ordered(const Json& j) {
     return a;
   }
   switch (j.type()) {
-    case Json::value_t::boolean: return j.get<bool>();
-    case Json::value_t::number_integer: return j.get<int64_t>();
-    case Json::value_t::number_unsigned: return j.get<uint64_t>();
-    case Json::value_t::number_float: return j.get<double>();
-    case Json::value_t::string: return j.get<std::string>();
-    default: return nullptr;
+    case Json::value_t::boolean:
+      return j.get<bool>();
+    case Json::value_t::number_integer:
+      return j.get<int64_t>();
+    case Json::value_t::number_unsigned:
+      return j.get<uint64_t>();
+    case Json::value_t::number_float:
+      return j.get<double>();
+    case Json::value_t::string:
+      return j.get<std::string>();
+    default:
+      return nullptr;
   }
 }
 

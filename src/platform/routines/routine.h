@@ -71,9 +71,7 @@ struct WaitSeconds {
 
 struct WaitFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().wait = WaitKind::Frame;
-  }
+  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = WaitKind::Frame; }
   void await_resume() const noexcept {}
 };
 

@@ -278,7 +278,8 @@ TEST_P(Costink, CountsTheBandOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, Costink,
-                         ::testing::Values(BandCase{100, {89}, 1, 89}, BandCase{100, {89.5f}, 0, 100},
+                         ::testing::Values(BandCase{100, {89}, 1, 89},
+                                           BandCase{100, {89.5f}, 0, 100},
                                            BandCase{100, {95, 65}, 1, 69},
                                            BandCase{100, {0}, 0, 100}, BandCase{100, {0.5f}, 1, 9},
                                            BandCase{89, {89, 79.9f, 79}, 1, 79},
