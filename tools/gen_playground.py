@@ -67,7 +67,8 @@ def ground():
     tiles = []
     for ix in range(-HALF_TILES, HALF_TILES):
         for iy in range(-HALF_TILES, HALF_TILES):
-            kind = "ground_meadow" if (ix * 7 + iy * 3) % 5 else "ground_grass"
+            # One kind of tile: two kinds side by side show their square edges.
+            kind = "ground_meadow"
             tiles.append(obj(f"Tile{ix}_{iy}", pos=(ix * TILE + TILE / 2, iy * TILE + TILE / 2),
                              comps=[sprite(kind, (TILE + 0.05, TILE + 0.05), -10)]))
     return obj("Ground", children=tiles)
