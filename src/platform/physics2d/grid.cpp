@@ -1,21 +1,62 @@
 #include "platform/physics2d/grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace eng::physics2d {
 
-namespace {
-// Cell coordinates are clamped here, far beyond any play area, so that the cell
-// arithmetic never overflows whatever the positions.
-constexpr float kCellLimit = 1 << 29;
-}  // namespace
+Grid::Item* Grid::find_item(Bucket& b, uint32_t id) {
+  const uint32_t in = std::min(b.n, Bucket::kInline);
+  for (uint32_t i = 0; i < in; ++i)
+    if (b.items[i].id == id) return &b.items[i];
+  if (b.spill)
+    for (Item& it : spills_[b.spill - 1])
+      if (it.id == id) return &it;
+  return nullptr;
+}
+
+void Grid::push_item(Bucket& b, const Item& it) {
+  if (b.n < Bucket::kInline) {
+    b.items[b.n++] = it;
+    return;
+  }
+  if (!b.spill) {
+    if (!free_spills_.empty()) {
+      b.spill = free_spills_.back() + 1;
+      free_spills_.pop_back();
+    } else {
+      spills_.emplace_back();
+      b.spill = static_cast<uint32_t>(spills_.size());
+    }
+  }
+  spills_[b.spill - 1].push_back(it);
+  ++b.n;
+}
+
+void Grid::erase_item(Bucket& b, Item* it) {
+  Item* last;
+  if (b.n > Bucket::kInline)
+    last = &spills_[b.spill - 1].back();
+  else
+    last = &b.items[b.n - 1];
+  *it = *last;
+  if (b.n > Bucket::kInline) {
+    std::vector<Item>& sp = spills_[b.spill - 1];
+    sp.pop_back();
+    if (sp.empty()) {
+      free_spills_.push_back(b.spill - 1);
+      b.spill = 0;
+    }
+  }
+  --b.n;
+}
 
 Grid::Grid(float cell_size) {
   cell_ = cell_size > 0 && std::isfinite(cell_size) ? cell_size : 8.f;
   inv_cell_ = 1.f / cell_;
-  buckets_.resize(1024);
-  mask_ = 1023;
+  margin_ = cell_ * kMarginShare;
+  resize_buckets(1024);
 }
 
 void Grid::set_cell_size(float s) {
@@ -26,23 +67,12 @@ void Grid::set_cell_size(float s) {
   for (uint32_t id : ids) unplace(id);
   cell_ = s;
   inv_cell_ = 1.f / s;
+  margin_ = s * kMarginShare;
   for (uint32_t id : ids) place(id);
 }
 
-int32_t Grid::cell_of(float v) const {
-  float c = std::floor(v * inv_cell_);
-  return static_cast<int32_t>(std::clamp(c, -kCellLimit, kCellLimit));
-}
-
-Grid::Range Grid::range_of(const Aabb& b) const {
-  return {cell_of(b.x0), cell_of(b.y0), cell_of(b.x1), cell_of(b.y1)};
-}
-
 void Grid::insert(uint32_t id, const Aabb& box) {
-  if (id >= entries_.size()) {
-    entries_.resize(id + 1);
-    seen_.resize(id + 1, 0);
-  }
+  if (id >= entries_.size()) entries_.resize(id + 1);
   if (entries_[id].where != None) unplace(id);
   entries_[id].box = box;
   place(id);
@@ -51,27 +81,38 @@ void Grid::insert(uint32_t id, const Aabb& box) {
 void Grid::update(uint32_t id, const Aabb& box) {
   if (id >= entries_.size() || entries_[id].where == None) return insert(id, box);
   Entry& e = entries_[id];
-  bool finite = aabb_finite(box);
+  const bool finite = aabb_finite(box);
+  auto grown = [&](float m) { return Aabb{box.x0 - m, box.y0 - m, box.x1 + m, box.y1 + m}; };
+  // Still inside the box it is kept under, and that box not grown loose (a shape that
+  // shrank, or jumped inside a large old box): nothing to do, the common case for a mover.
+  if ((e.where == Cells || e.where == Large) && finite && aabb_contains(e.box, box) &&
+      aabb_contains(grown(2 * margin_), e.box))
+    return;
+  // Kept under a box with some room to move, so the next few frames' steps cost nothing.
+  const Aabb kept = finite ? grown(margin_) : box;
   if (e.where == Cells && finite) {
-    Range r = range_of(box);
-    e.box = box;
-    if (r == e.range) return;  // the common case: moved within its cells
-    unplace(id);
-    place(id);
+    Range r = range_of(kept);
+    if (r == e.range) {
+      e.box = kept;
+      for (int32_t y = r.y0; y <= r.y1; ++y)
+        for (int32_t x = r.x0; x <= r.x1; ++x)
+          if (Item* it = find_item(bucket(x, y), id)) it->box = kept;
+      return;
+    }
+  }
+  if (e.where == Large && finite && range_of(kept).cells() > kMaxCells) {
+    e.box = kept;
     return;
   }
-  if (e.where == Large && finite) {
-    e.box = box;
-    if (range_of(box).cells() > kMaxCells) return;
-  }
   unplace(id);
-  entries_[id].box = box;
+  entries_[id].box = kept;
   place(id);
 }
 
 void Grid::remove(uint32_t id) {
-  if (id < entries_.size() && entries_[id].where != None) unplace(id);
-  if (id < entries_.size()) entries_[id].where = None;
+  if (id >= entries_.size()) return;
+  if (entries_[id].where != None) unplace(id);
+  entries_[id].where = None;
 }
 
 void Grid::place(uint32_t id) {
@@ -90,11 +131,20 @@ void Grid::place(uint32_t id) {
   e.where = Cells;
   bucketed_ += static_cast<size_t>(e.range.cells());
   if (bucketed_ > buckets_.size()) {
-    grow();  // re-buckets everything placed so far, this entry too
+    resize_buckets(std::bit_ceil(bucketed_ * 2));  // fills every entry in cells, this one too
     return;
   }
-  for (int32_t y = e.range.y0; y <= e.range.y1; ++y)
-    for (int32_t x = e.range.x0; x <= e.range.x1; ++x) bucket(x, y).push_back(id);
+  fill(id);
+}
+
+void Grid::fill(uint32_t id) {
+  const Entry& e = entries_[id];
+  for (int32_t y = e.range.y0; y <= e.range.y1; ++y) {
+    for (int32_t x = e.range.x0; x <= e.range.x1; ++x) {
+      Bucket& b = bucket(x, y);
+      if (!find_item(b, id)) push_item(b, {e.box, id});
+    }
+  }
 }
 
 void Grid::unplace(uint32_t id) {
@@ -102,13 +152,8 @@ void Grid::unplace(uint32_t id) {
   if (e.where == Cells) {
     for (int32_t y = e.range.y0; y <= e.range.y1; ++y) {
       for (int32_t x = e.range.x0; x <= e.range.x1; ++x) {
-        std::vector<uint32_t>& b = bucket(x, y);
-        // One copy per cell: two cells of one entry may share a bucket.
-        auto it = std::find(b.begin(), b.end(), id);
-        if (it != b.end()) {
-          *it = b.back();
-          b.pop_back();
-        }
+        Bucket& b = bucket(x, y);
+        if (Item* it = find_item(b, id)) erase_item(b, it);
       }
     }
     bucketed_ -= static_cast<size_t>(e.range.cells());
@@ -121,18 +166,14 @@ void Grid::unplace(uint32_t id) {
   e.where = Hidden;
 }
 
-void Grid::grow() {
-  // Keep at most one cell entry per bucket on average.
-  size_t n = buckets_.size();
-  while (n < bucketed_ * 2) n *= 2;
+void Grid::resize_buckets(size_t n) {
   buckets_.assign(n, {});
+  spills_.clear();
+  free_spills_.clear();
   mask_ = static_cast<uint32_t>(n - 1);
-  for (uint32_t id = 0; id < entries_.size(); ++id) {
-    const Entry& e = entries_[id];
-    if (e.where != Cells) continue;
-    for (int32_t y = e.range.y0; y <= e.range.y1; ++y)
-      for (int32_t x = e.range.x0; x <= e.range.x1; ++x) bucket(x, y).push_back(id);
-  }
+  shift_ = static_cast<uint32_t>(32 - std::countr_zero(n));
+  for (uint32_t id = 0; id < entries_.size(); ++id)
+    if (entries_[id].where == Cells) fill(id);
 }
 
 }  // namespace eng::physics2d

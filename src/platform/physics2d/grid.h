@@ -6,9 +6,11 @@
 // when the range of cells it covers changes.
 //
 // Ids are small integers chosen by the caller (slot numbers); the grid keeps each entry's
-// box, so a query hands out only ids whose box overlaps the query box, each once.
+// box, so a query hands out only ids whose box overlaps the query box, each once. A
+// bucket holds each entry at most once, whatever number of its cells share the bucket.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +21,8 @@ namespace eng::physics2d {
 class Grid {
  public:
   static constexpr int64_t kMaxCells = 64;
+  // The room left around a box that moved, as a share of the cell side.
+  static constexpr float kMarginShare = 1.f / 8;
 
   explicit Grid(float cell_size = 8.f);
 
@@ -26,16 +30,21 @@ class Grid {
   // Re-buckets every entry.
   void set_cell_size(float s);
 
-  // A box that is not finite is kept but never found.
+  // A box that is not finite is kept but never found. insert keeps the box as given;
+  // update keeps it while the new box fits inside with at most 2 * margin() to spare on
+  // each side, and otherwise keeps the new box grown by margin() on each side.
   void insert(uint32_t id, const Aabb& box);
   void update(uint32_t id, const Aabb& box);
+  float margin() const { return margin_; }
   void remove(uint32_t id);
   bool contains(uint32_t id) const { return id < entries_.size() && entries_[id].where != None; }
   const Aabb& box(uint32_t id) const { return entries_[id].box; }
 
-  // Calls f(id) once for every entry whose box overlaps `q`. f must not change the grid.
+  // Calls f(id) once for every entry whose kept box overlaps `q`: every entry whose last
+  // given box overlaps it, and maybe some that come within 2 * margin(). f must not change
+  // the grid.
   template <class F>
-  void query(const Aabb& q, F&& f);
+  void query(const Aabb& q, F&& f) const;
 
   size_t large_count() const { return large_.size(); }
 
@@ -52,35 +61,68 @@ class Grid {
     Where where = None;
     uint32_t large_index = 0;
   };
-
-  Range range_of(const Aabb& b) const;
-  int32_t cell_of(float v) const;
-  std::vector<uint32_t>& bucket(int32_t x, int32_t y) {
-    uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
-    h ^= h >> 15;
-    return buckets_[h & mask_];
+  // A bucket holds a copy of each box, so a query reads one contiguous run per cell.
+  struct Item {
+    Aabb box;
+    uint32_t id;
+  };
+  // One cache line: the first items of a cell come with its header, and only crowded
+  // cells send a query on to their spill list.
+  struct alignas(64) Bucket {
+    static constexpr uint32_t kInline = 2;
+    uint32_t n = 0;      // items, inline and spilled
+    uint32_t spill = 0;  // 1 + index into spills_, or 0
+    Item items[kInline];
+  };
+  Item* find_item(Bucket& b, uint32_t id);
+  void push_item(Bucket& b, const Item& it);
+  void erase_item(Bucket& b, Item* it);
+  template <class F>
+  void each_item(const Bucket& b, F&& f) const {
+    const uint32_t in = b.n < Bucket::kInline ? b.n : Bucket::kInline;
+    for (uint32_t i = 0; i < in; ++i) f(b.items[i]);
+    if (b.spill)
+      for (const Item& it : spills_[b.spill - 1]) f(it);
   }
+
+  // Cells are clamped far beyond any play area so the cell arithmetic never overflows.
+  static constexpr float kCellLimit = 1 << 29;
+  int32_t cell_of(float v) const {
+    // Truncate, then step down for negatives: std::floor is a library call on the baseline
+    // x86-64 target, and this runs four times per query.
+    float c = std::clamp(v * inv_cell_, -kCellLimit, kCellLimit);
+    int32_t i = static_cast<int32_t>(c);
+    return i - (c < static_cast<float>(i));
+  }
+  Range range_of(const Aabb& b) const {
+    return {cell_of(b.x0), cell_of(b.y0), cell_of(b.x1), cell_of(b.y1)};
+  }
+  // Cells of one row land in neighbouring buckets (a query reads them together); rows are
+  // spread by Fibonacci hashing.
+  size_t bucket_index(int32_t x, int32_t y) const {
+    uint32_t row = (uint32_t(y) * 0x9E3779B1u) >> shift_;
+    return (row + uint32_t(x)) & mask_;
+  }
+  const Bucket& bucket(int32_t x, int32_t y) const { return buckets_[bucket_index(x, y)]; }
+  Bucket& bucket(int32_t x, int32_t y) { return buckets_[bucket_index(x, y)]; }
   void place(uint32_t id);    // into cells or the large list, from its box
   void unplace(uint32_t id);  // out of wherever it is
-  void grow();
+  void fill(uint32_t id);     // its cells, once per bucket
+  void resize_buckets(size_t n);
 
-  float cell_, inv_cell_;
+  float cell_, inv_cell_, margin_;
   std::vector<Entry> entries_;
-  std::vector<std::vector<uint32_t>> buckets_;
-  uint32_t mask_ = 0;
-  size_t bucketed_ = 0;  // cell entries, to keep the hash about half full
+  std::vector<Bucket> buckets_;
+  std::vector<std::vector<Item>> spills_;
+  std::vector<uint32_t> free_spills_;
+  uint32_t mask_ = 0, shift_ = 0;
+  size_t bucketed_ = 0;  // cell entries, to keep the buckets about half full
   std::vector<uint32_t> large_;
-  std::vector<uint32_t> seen_;  // per id: the query that last handed it out
-  uint32_t query_ = 0;
 };
 
 template <class F>
-void Grid::query(const Aabb& q, F&& f) {
+void Grid::query(const Aabb& q, F&& f) const {
   if (!aabb_finite(q)) return;
-  if (++query_ == 0) {
-    std::fill(seen_.begin(), seen_.end(), 0u);
-    query_ = 1;
-  }
   Range r = range_of(q);
   if (r.cells() > kMaxCells) {
     // A query wider than the grid is meant for: look at every entry.
@@ -92,11 +134,14 @@ void Grid::query(const Aabb& q, F&& f) {
   }
   for (int32_t y = r.y0; y <= r.y1; ++y) {
     for (int32_t x = r.x0; x <= r.x1; ++x) {
-      for (uint32_t id : bucket(x, y)) {
-        if (seen_[id] == query_) continue;
-        seen_[id] = query_;
-        if (aabb_overlap(entries_[id].box, q)) f(id);
-      }
+      each_item(bucket(x, y), [&](const Item& it) {
+        if (!aabb_overlap(it.box, q)) return;
+        // Hand it out only from the first cell that it and the query share, so an entry
+        // covering several of the query's cells (or met in a shared bucket) comes once.
+        if (std::max(cell_of(it.box.x0), r.x0) != x || std::max(cell_of(it.box.y0), r.y0) != y)
+          return;
+        f(it.id);
+      });
     }
   }
   for (uint32_t id : large_)

@@ -158,6 +158,7 @@ void Physics2D::remove(Collider2D* c) {
   }
   S.go->watch_transform(false);
   S = Slot{};
+  ++removals_;
   free_slots_.push_back(s);
   c->slot_ = Collider2D::kNoSlot;
   if (c->pending_ == 0) c->sys_ = nullptr;
@@ -201,28 +202,37 @@ GameObject* Physics2D::find_body(GameObject* go) const {
   return go;
 }
 
-void Physics2D::sync() {
+void Physics2D::take_moves() {
   for (GameObject* go : engine_.take_moved()) {
     (void)go->position();  // the engine's dirty flags rely on every taken object being read
     if (const uint32_t* head = by_object_.find(go))
       for (uint32_t s = *head; s != kNone; s = slots_[s].next_on_object) mark_dirty(s);
   }
+}
+
+void Physics2D::refresh(uint32_t s) {
+  Slot& S = slots_[s];
+  S.dirty = false;
+  S.shape = S.col->world_shape();
+  S.trigger = S.col->isTrigger;
+  // A new body means new listeners: its contacts end here, with the old ones told, and
+  // those that still count enter again in this pass.
+  GameObject* body = find_body(S.go);
+  if (body != S.body) {
+    while (!S.pairs.empty()) end_pair(S.pairs.back());
+    S.body = body;
+  }
+  S.box = physics2d::bounds_of(S.shape);
+  S.valid = physics2d::aabb_finite(S.box);
+  grid_.update(s, S.box);
+}
+
+void Physics2D::sync() {
+  take_moves();
   for (uint32_t s : dirty_) {
     Slot& S = slots_[s];
     if (!S.col || !S.dirty) continue;  // freed, or a second mention
-    S.dirty = false;
-    S.shape = S.col->world_shape();
-    S.trigger = S.col->isTrigger;
-    // A new body means new listeners: its contacts end here, with the old ones told, and
-    // those that still count enter again in this pass.
-    GameObject* body = find_body(S.go);
-    if (body != S.body) {
-      while (!S.pairs.empty()) end_pair(S.pairs.back());
-      S.body = body;
-    }
-    Aabb box = physics2d::bounds_of(S.shape);
-    S.valid = physics2d::aabb_finite(box);
-    grid_.update(s, box);
+    refresh(s);
     if (!S.checking) {
       S.checking = true;
       check_.push_back(s);
@@ -251,7 +261,11 @@ void Physics2D::touch(uint32_t s, uint32_t o) {
   P.a = s;
   P.b = o;
   P.seen = P.born = pass_;
-  P.told_a = P.told_b = false;
+  P.told[0] = P.told[1] = false;
+  for (int i = 0; i < 2; ++i) {
+    const Slot& S = slots_[i ? o : s];
+    P.side[i] = {S.col, S.go, S.body != S.go ? S.body : nullptr};
+  }
   slots_[s].pairs.push_back(p);
   slots_[o].pairs.push_back(p);
   enters_.push_back({p, P.gen});
@@ -261,8 +275,8 @@ void Physics2D::end_pair(uint32_t p) {
   Pair P = pairs_[p];
   Slot& A = slots_[P.a];
   Slot& B = slots_[P.b];
-  if (P.told_a) queue_leave(B.col, A.go, A.body);
-  if (P.told_b) queue_leave(A.col, B.go, B.body);
+  for (int i = 0; i < 2; ++i)
+    if (P.told[i]) queue_leave(P.side[1 - i].col, P.side[i].go, P.side[i].body);
   auto drop = [p](std::vector<uint32_t>& v) {
     auto it = std::find(v.begin(), v.end(), p);
     if (it != v.end()) {
@@ -280,17 +294,18 @@ void Physics2D::end_pair(uint32_t p) {
 
 void Physics2D::queue_leave(Collider2D* other, GameObject* go, GameObject* body) {
   ++other->pending_;
-  leaves_.push_back({other, Ref<GameObject>(go), Ref<GameObject>(body != go ? body : nullptr)});
+  leaves_.push_back({other, Ref<GameObject>(go), Ref<GameObject>(body)});
 }
 
-void Physics2D::call(GameObject* t, Call k, Collider2D& other) {
-  if (!t || !t->alive() || !t->active_in_hierarchy()) return;
+void Physics2D::call(GameObject* t, Call k, Collider2D& other, bool known_live) {
+  if (!t || (!known_live && (!t->alive() || !t->active_in_hierarchy()))) return;
   const auto& cs = t->components();
   // Components added by a call wait for the next contact.
   const size_t n = cs.size();
   for (size_t i = 0; i < n && i < cs.size(); ++i) {
     Component* c = cs[i].get();
     if (!c->alive()) continue;
+    const uint64_t before = removals_;
     switch (k) {
       case Call::Enter:
         c->on_trigger_enter(other);
@@ -302,7 +317,7 @@ void Physics2D::call(GameObject* t, Call k, Collider2D& other) {
         c->on_trigger_exit(other);
         break;
     }
-    if (!t->alive() || !t->active_in_hierarchy()) return;
+    if (removals_ != before && (!t->alive() || !t->active_in_hierarchy())) return;
   }
 }
 
@@ -319,42 +334,71 @@ void Physics2D::flush_leaves() {
       // in leaves_, never in this batch, since memory is freed only between frames.
       Collider2D* other = batch[i].other;
       if (!other) continue;
-      call(batch[i].go.get(), Call::Exit, *other);
-      call(batch[i].body.get(), Call::Exit, *other);
+      call(batch[i].go.get(), Call::Exit, *other, false);
+      call(batch[i].body.get(), Call::Exit, *other, false);
       if (--other->pending_ == 0 && other->slot_ == Collider2D::kNoSlot) other->sys_ = nullptr;
     }
   }
 }
 
 void Physics2D::hand_out(Call k, const Handout& h) {
-  for (int side = 0; side < 2; ++side) {
+  for (int i = 0; i < 2; ++i) {
     Pair& P = pairs_[h.pair];
     if (P.gen != h.gen) return;  // ended by an earlier call of this batch
-    const Slot& self = slots_[side ? P.b : P.a];
-    Collider2D* other = slots_[side ? P.a : P.b].col;
-    if (k == Call::Enter) (side ? P.told_b : P.told_a) = true;
-    GameObject* go = self.go;
-    GameObject* body = self.body != self.go ? self.body : nullptr;
+    // The pair stands, so both its colliders are registered: their objects (and bodies)
+    // are alive and active.
+    const Pair::Side self = P.side[i];
+    Collider2D& other = *P.side[1 - i].col;
+    if (k == Call::Enter) P.told[i] = true;
+    const uint64_t before = removals_;
+    call(self.go, k, other, true);
     // Both objects of the side hear it, even if the contact ends during the first call.
-    call(go, k, *other);
-    if (body) call(body, k, *other);
+    if (self.body) call(self.body, k, other, removals_ == before);
+  }
+}
+
+// The calls of a batch read objects and components all over memory; asking for them a
+// few pairs ahead keeps the loop from waiting on each in turn.
+void Physics2D::prefetch(const Handout& h, bool deep) const {
+  const Pair& P = pairs_[h.pair];
+  for (const Pair::Side& s : P.side) {
+    if (!s.go) continue;
+    if (!deep) {
+      __builtin_prefetch(&s.go->components());
+      continue;
+    }
+    const auto& cs = s.go->components();
+    if (!cs.empty()) __builtin_prefetch(cs.front().get());
   }
 }
 
 void Physics2D::on_contacts(Engine&) {
-  sync();
+  take_moves();
   ++pass_;
-  // Each pair with at least one side to check is tested once: by the side with the lower
-  // slot number when both are checked.
+  for (uint32_t s : dirty_) {
+    Slot& S = slots_[s];
+    if (S.col && S.dirty && !S.checking) {
+      S.checking = true;
+      check_.push_back(s);
+    }
+  }
+  dirty_.clear();
+  // Each checked collider is brought up to date and tested at once, while its cells are
+  // fresh in the cache. A pair of two checked colliders is tested by the later of the two,
+  // when both are up to date.
   for (uint32_t s : check_) {
-    const Slot& S = slots_[s];
-    if (!S.col || !S.valid) continue;
-    grid_.query(grid_.box(s), [&](uint32_t o) {
+    Slot& S = slots_[s];
+    if (!S.col) continue;
+    if (S.dirty) refresh(s);
+    S.tested = pass_;
+    if (!S.valid) continue;
+    grid_.query(S.box, [&](uint32_t o) {
       if (o == s) return;
       const Slot& O = slots_[o];
-      if (O.checking && o < s) return;
+      if (O.checking && O.tested != pass_) return;
       if (!(S.trigger || O.trigger) || S.body == O.body || !O.valid) return;
-      if (physics2d::overlap(S.shape, O.shape)) touch(s, o);
+      if (physics2d::aabb_overlap(S.box, O.box) && physics2d::overlap(S.shape, O.shape))
+        touch(s, o);
     });
   }
   for (uint32_t s : check_) {
@@ -382,7 +426,11 @@ void Physics2D::on_contacts(Engine&) {
   for (const Handout& h : enters) hand_out(Call::Enter, h);
   std::vector<Handout> stays;
   stays.swap(stays_);
-  for (const Handout& h : stays) hand_out(Call::Stay, h);
+  for (size_t i = 0; i < stays.size(); ++i) {
+    if (i + 16 < stays.size()) prefetch(stays[i + 16], false);
+    if (i + 8 < stays.size()) prefetch(stays[i + 8], true);
+    hand_out(Call::Stay, stays[i]);
+  }
   flush_leaves();
   enters.clear();
   enters_.swap(enters);  // keep the capacity

@@ -205,19 +205,29 @@ class Physics2D final : public EngineSystem {
     GameObject* go = nullptr;
     GameObject* body = nullptr;  // the body's object, or go
     physics2d::WorldShape shape;
+    physics2d::Aabb box;  // of the shape
     bool trigger = false;
     bool valid = false;
     bool dirty = false;     // shape, flags or body to be read again
     bool checking = false;  // its contacts are looked at in the next pass
+    uint32_t tested = 0;    // the pass that last tested it
     uint32_t next_on_object = kNone;
     std::vector<uint32_t> pairs;
   };
   struct Pair {
+    // Who hears a side's calls. Fixed for the pair's life: a collider's object never
+    // changes, and a change of body ends its pairs.
+    struct Side {
+      Collider2D* col = nullptr;
+      GameObject* go = nullptr;
+      GameObject* body = nullptr;  // null when it is go
+    };
     uint32_t a = kNone, b = kNone;  // a == kNone: free
     uint32_t gen = 0;
     uint32_t seen = 0;  // the pass that last found it touching
     uint32_t born = 0;  // the pass that found it first
-    bool told_a = false, told_b = false;
+    bool told[2] = {false, false};
+    Side side[2];
   };
   // A leave waiting to be handed out to one side.
   struct Leave {
@@ -236,14 +246,19 @@ class Physics2D final : public EngineSystem {
 
   void mark_dirty(uint32_t s);
   void mark_tree(GameObject* go);
-  void sync();
+  void take_moves();         // the engine's moved objects: their colliders marked dirty
+  void refresh(uint32_t s);  // shape, flags, body and grid place read again
+  void sync();               // both, for every dirty collider
   GameObject* find_body(GameObject* go) const;
   void touch(uint32_t s, uint32_t o);
   void end_pair(uint32_t p);
   void queue_leave(Collider2D* other, GameObject* go, GameObject* body);
   void flush_leaves();
   void hand_out(Call k, const Handout& h);
-  static void call(GameObject* target, Call k, Collider2D& other);
+  // known_live: the target is known to be alive and active (it carries, or is the body
+  // of, a collider that is still registered), which spares reading it before the call.
+  void call(GameObject* target, Call k, Collider2D& other, bool known_live);
+  void prefetch(const Handout& h, bool deep) const;
 
   Engine& engine_;
   physics2d::Grid grid_;
@@ -258,6 +273,8 @@ class Physics2D final : public EngineSystem {
   std::vector<Handout> enters_, stays_;
   std::vector<Leave> leaves_;
   uint32_t pass_ = 0;
+  uint64_t removals_ = 0;  // colliders taken out so far: a call that took none out
+                           // cannot have deactivated or destroyed a collider's object
 };
 
 }  // namespace eng

@@ -15,8 +15,15 @@ struct Aabb {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// One branch for the caller instead of four: the broadphase runs this on every entry it
+// meets, and the outcome is hard to predict.
 inline bool aabb_overlap(const Aabb& a, const Aabb& b) {
-  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+  return (a.x0 <= b.x1) & (b.x0 <= a.x1) & (a.y0 <= b.y1) & (b.y0 <= a.y1);
+}
+
+inline bool aabb_contains(const Aabb& outer, const Aabb& inner) {
+  return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 &&
+         inner.y1 <= outer.y1;
 }
 
 inline bool aabb_finite(const Aabb& a) {

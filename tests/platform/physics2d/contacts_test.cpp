@@ -440,10 +440,19 @@ TEST_F(Contacts, DestroyingTheOtherInAnEnterCancelsWhatItHasNotHeard) {
   };
   Log l = step();
   // The bite heard the enter it acted on and that contact's leave. The other contact's
-  // enter was never handed out, so neither is its leave; the eaten, gone, hear nothing.
-  ASSERT_EQ(l.size(), 2u) << ::testing::PrintToString(l);
-  EXPECT_EQ(l[0].substr(0, 11), "bite enter ");
-  EXPECT_EQ(l[1], "bite exit " + l[0].substr(11));
+  // enter was never handed out, so neither is its leave. The food it ate may have heard
+  // its own enter first (the two sides of a pair come in either order); it is gone before
+  // its leave.
+  Log bites;
+  for (const auto& line : l)
+    if (line.rfind("bite ", 0) == 0) bites.push_back(line);
+  ASSERT_EQ(bites.size(), 2u) << ::testing::PrintToString(l);
+  const std::string eaten = bites[0].substr(11, bites[0].find(':') - 11);
+  EXPECT_EQ(bites[0], "bite enter " + eaten + ":Untagged");
+  EXPECT_EQ(bites[1], "bite exit " + eaten + ":Untagged");
+  const std::string spared = eaten == "mouse" ? "egg" : "mouse";
+  for (const auto& line : l) EXPECT_EQ(line.find(spared), std::string::npos) << line;
+  EXPECT_LE(l.size(), 3u) << ::testing::PrintToString(l);
   EXPECT_EQ(e.system<Physics2D>().contact_count(), 0u);
 }
 
@@ -457,9 +466,14 @@ TEST_F(Contacts, DeactivatingItselfStopsTheRestOfItsCalls) {
   a->get_component<ContactLog>()->on = [&](const std::string&, Collider2D&) {
     a->set_active(false);
   };
-  // a2 is on an object that is no longer active; b never heard the enter, so it hears no
-  // leave either.
-  EXPECT_EQ(step(), (Log{"a enter b:Untagged"}));
+  Log l = step();
+  // a2 sits on an object that went inactive before its turn. b hears the leave exactly
+  // when it heard the enter (its side may come first or second).
+  bool b_entered = std::count(l.begin(), l.end(), "b enter a:Untagged") == 1;
+  Log want{"a enter b:Untagged"};
+  if (b_entered) want = {"a enter b:Untagged", "b enter a:Untagged", "b exit a:Untagged"};
+  EXPECT_EQ(sorted(l), want);
+  EXPECT_EQ(step(), Log{});
 }
 
 TEST_F(Contacts, CollidersMadeInACallJoinTheNextPass) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/physics2d/grid.h"
@@ -39,6 +40,7 @@ std::vector<uint32_t> ask(Grid& g, const Aabb& q) {
 class GridVsScan : public ::testing::Test {
  protected:
   std::mt19937 rng{7};
+  float max_margin = 0;
   float uni(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
 
   Aabb random_box() {
@@ -50,16 +52,30 @@ class GridVsScan : public ::testing::Test {
       hx = uni(5, 20), hy = uni(1, 5);
     } else if (r < 0.15f) {  // far outside the usual area
       cx = uni(-1, 1) * 1e7f, cy = uni(-1, 1) * 3e9f, hx = hy = uni(0.5f, 3);
+    } else if (r < 0.35f) {  // a crowd in a few cells: buckets spill over
+      cx = uni(-6, 6), cy = uni(-6, 6), hx = uni(0.2f, 2), hy = uni(0.2f, 2);
     } else {
       hx = uni(0.5f, 3), hy = uni(0.5f, 3);
     }
     return {cx - hx, cy - hy, cx + hx, cy + hy};
   }
 
+  // Everything the scan finds, each once, and nothing beyond what comes within the
+  // margin that a moved box is kept with.
   void expect_same(Grid& g, const Model& m, const Aabb& q) {
     auto got = ask(g, q);
-    ASSERT_EQ(got, m.query(q)) << "query [" << q.x0 << ", " << q.y0 << "] - [" << q.x1 << ", "
-                               << q.y1 << "]";
+    std::string where = "query [" + std::to_string(q.x0) + ", " + std::to_string(q.y0) + "] - [" +
+                        std::to_string(q.x1) + ", " + std::to_string(q.y1) + "]";
+    ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << "twice: " << where;
+    auto want = m.query(q);
+    ASSERT_TRUE(std::includes(got.begin(), got.end(), want.begin(), want.end())) << where;
+    max_margin = std::max(max_margin, 2 * g.margin());
+    const float mg = max_margin;  // boxes kept before a change of cell size keep their room
+    for (uint32_t id : got) {
+      const Aabb& b = m.boxes.at(id);
+      ASSERT_TRUE(aabb_overlap({b.x0 - mg, b.y0 - mg, b.x1 + mg, b.y1 + mg}, q))
+          << "found " << id << " too far away, " << where;
+    }
   }
 
   void check_all(Grid& g, const Model& m) {
