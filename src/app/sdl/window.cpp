@@ -148,6 +148,7 @@ int run_window(const Options& opt, eng::Engine& e, const WindowRun& hooks) {
   const Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
   double shown = 0;  // seconds the game has been on screen, for the hint
+  double paced = 0;  // a frame's own time (work and present), on average
   long long frames = 0;
   int code = 0;
 
@@ -249,9 +250,11 @@ int run_window(const Options& opt, eng::Engine& e, const WindowRun& hooks) {
     if (display.quit_requested()) quit = true;
     if (opt.frames >= 0 && frames >= opt.frames) quit = true;
     if (opt.seconds >= 0 && e.unscaled_time() >= opt.seconds - 1e-9) quit = true;
-    if (!vsync) {
-      // Without vsync the loop would spin as fast as it can: hold it near 60 frames a second.
-      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+    // Without vsync (or with one that does not wait, as on a virtual display) the loop
+    // would spin as fast as it can: hold it near 60 frames a second.
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+    paced = paced * 0.9 + 0.1 * spent;
+    if (!vsync || paced < 0.004) {
       if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
     }
   }

@@ -1,0 +1,120 @@
+// The executable's two front ends end to end: a headless screenshot with no display at
+// all, and the window (on SDL's dummy video and audio drivers) driven by an input script.
+#ifdef SNEK_WINDOW
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/options.h"
+#include "app_fixture.h"
+#include "platform/core/field.h"
+
+using test_support::blue;
+using test_support::green;
+using test_support::red;
+
+namespace {
+
+const char* kTiny = R"({"objects": [
+  {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10],
+   "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#204020"}]},
+  {"name": "Block", "components": [{"type": "SpriteRenderer", "sprite": "block", "size": [2, 2],
+                                    "color": [1, 0.5, 0, 1]}]},
+  {"name": "Pad", "components": [
+     {"type": "Canvas", "renderMode": "ScreenSpaceOverlay"}],
+   "children": [{"name": "Poke", "components": [{"type": "Button", "controlName": "poke"}]}]}
+]})";
+
+struct RunTest : ::testing::Test {
+  test_support::TempContent content;
+  void SetUp() override {
+    content.write("scenes/tiny.json", kTiny);
+    std::filesystem::create_directories(content.dir / "assets" / "audio");
+    for (const char* f : {"assets/audio/clips.json", "assets/audio/recipes.json"})
+      std::filesystem::copy_file(std::filesystem::path(SNEK_SOURCE_DIR) / f, content.dir / f);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+  }
+  app::Options options() {
+    app::Options o;
+    o.content = content.dir.string();
+    o.data_dir = (content.dir / "data").string();
+    o.scene = "tiny";
+    return o;
+  }
+  // The centre pixel of a PNG, and its size.
+  uint32_t centre(const std::filesystem::path& file, int& w, int& h) {
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (!s) return w = h = 0, 0;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA8888, 0);
+    w = c->w, h = c->h;
+    uint32_t p = static_cast<const uint32_t*>(c->pixels)[(h / 2) * (c->pitch / 4) + w / 2];
+    SDL_FreeSurface(c);
+    SDL_FreeSurface(s);
+    return p;
+  }
+};
+
+TEST_F(RunTest, AHeadlessScreenshotNeedsNoDisplayAndTakesTheGivenSize) {
+  app::Options o = options();
+  o.headless = true;
+  o.seconds = 0.2;
+  o.size = "400x240";
+  o.screenshot = (content.dir / "shot.png").string();
+  ASSERT_EQ(app::run(o, "snek"), 0);
+  int w = 0, h = 0;
+  uint32_t p = centre(o.screenshot, w, h);
+  EXPECT_EQ(w, 400);
+  EXPECT_EQ(h, 240);
+  EXPECT_GT(red(p), 240);  // the orange block sits in the middle
+  EXPECT_NEAR(green(p), 128, 3);
+  EXPECT_LT(blue(p), 10);
+
+  // Into a folder that is not there: said before the run, and a usage error.
+  ::testing::internal::CaptureStderr();
+  o.screenshot = (content.dir / "missing" / "shot.png").string();
+  EXPECT_EQ(app::run(o, "snek"), 2);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("missing"), std::string::npos) << err;
+}
+
+TEST_F(RunTest, TheWindowPlaysAScriptAndStopsAfterItsFrames) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  content.write("input.txt", "0 hold poke\n0.1 release poke\n0.2 dump " +
+                                 (content.dir / "mid.json").string() + "\n0.25 key escape\n");
+  app::Options o = options();
+  o.frames = 30;
+  o.size = "320x200";
+  o.input_file = (content.dir / "input.txt").string();
+  o.screenshot = (content.dir / "window.png").string();
+  o.dump = (content.dir / "end.json").string();
+  ASSERT_EQ(app::run(o, "snek"), 0);
+  EXPECT_TRUE(std::filesystem::exists(content.dir / "mid.json"));
+  std::ifstream end(content.dir / "end.json");
+  eng::Json doc = eng::Json::parse(end, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  EXPECT_EQ(doc["frame"], 30);
+  int w = 0, h = 0;
+  uint32_t p = centre(o.screenshot, w, h);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 200);
+  EXPECT_GT(red(p), 240);
+
+  // A script naming a control the scene does not have ends the run with exit code 1.
+  content.write("bad.txt", "0 press nothing\n");
+  o.input_file = (content.dir / "bad.txt").string();
+  o.screenshot.clear();
+  o.dump.clear();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(app::run(o, "snek"), 1);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("no control named \"nothing\""), std::string::npos) << err;
+}
+
+}  // namespace
+
+#endif  // SNEK_WINDOW
