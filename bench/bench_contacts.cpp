@@ -174,69 +174,103 @@ struct PairWork {
   }
 };
 
-void BM_FindPairs_Grid(benchmark::State& state) {
-  Scene scene;
-  PairWork w(scene);
-  eng::physics2d::Grid grid(state.range(0) > 0 ? static_cast<float>(state.range(0)) : 8.f);
-  for (int i = 0; i < kColliders; ++i) grid.insert(i, w.boxes[i]);
-  for (auto _ : state) {
-    scene.advance();
-    state.SetIterationTime(seconds_of([&] {
-      w.refresh_movers();
-      for (int m = 0; m < kMovers; ++m) {
-        grid.update(m, w.boxes[m]);
-        grid.query(w.boxes[m], [&](uint32_t o) { w.consider(m, static_cast<int>(o)); });
-        w.diff(m);
-      }
-    }));
+struct GridFinder {
+  PairWork w;
+  eng::physics2d::Grid grid;
+  GridFinder(const Scene& s, float cell) : w(s), grid(cell) {
+    for (int i = 0; i < kColliders; ++i) grid.insert(i, w.boxes[i]);
   }
-  benchmark::DoNotOptimize(w.enters);
-  state.counters["enters/frame"] = static_cast<double>(w.enters) / state.iterations();
-}
-BENCHMARK(BM_FindPairs_Grid)->Arg(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-struct TreeQuery {
-  PairWork* w;
-  int m;
-  const std::vector<int>* id_of;
-  bool QueryCallback(int32 proxy) {
-    w->consider(m, (*id_of)[proxy]);
-    return true;
+  void frame() {
+    w.refresh_movers();
+    for (int m = 0; m < kMovers; ++m) {
+      grid.update(m, w.boxes[m]);
+      grid.query(w.boxes[m], [&](uint32_t o) { w.consider(m, static_cast<int>(o)); });
+      w.diff(m);
+    }
   }
 };
 
-void BM_FindPairs_Box2D(benchmark::State& state) {
-  Scene scene;
-  PairWork w(scene);
+struct TreeFinder {
+  PairWork w;
   b2DynamicTree tree;
-  std::vector<int32> proxy(kColliders);
+  std::vector<int32> proxy;
   std::vector<int> id_of;
-  auto to_b2 = [](const Aabb& b) {
+  struct Query {
+    PairWork* w;
+    int m;
+    const std::vector<int>* id_of;
+    bool QueryCallback(int32 p) {
+      w->consider(m, (*id_of)[p]);
+      return true;
+    }
+  };
+  static b2AABB to_b2(const Aabb& b) {
     b2AABB a;
     a.lowerBound.Set(b.x0, b.y0);
     a.upperBound.Set(b.x1, b.y1);
     return a;
-  };
-  for (int i = 0; i < kColliders; ++i) {
-    proxy[i] = tree.CreateProxy(to_b2(w.boxes[i]), nullptr);
-    if (proxy[i] >= static_cast<int32>(id_of.size())) id_of.resize(proxy[i] + 1, -1);
-    id_of[proxy[i]] = i;
   }
+  explicit TreeFinder(const Scene& s) : w(s), proxy(kColliders) {
+    for (int i = 0; i < kColliders; ++i) {
+      proxy[i] = tree.CreateProxy(to_b2(w.boxes[i]), nullptr);
+      if (proxy[i] >= static_cast<int32>(id_of.size())) id_of.resize(proxy[i] + 1, -1);
+      id_of[proxy[i]] = i;
+    }
+  }
+  void frame() {
+    w.refresh_movers();
+    for (int m = 0; m < kMovers; ++m) {
+      Vec2 d = w.scene.items[m].vel * kDt;
+      tree.MoveProxy(proxy[m], to_b2(w.boxes[m]), b2Vec2(d.x, d.y));
+      Query q{&w, m, &id_of};
+      tree.Query(&q, to_b2(w.boxes[m]));
+      w.diff(m);
+    }
+  }
+};
+
+// Both finders must see the same pairs in every frame, or the race means nothing.
+bool finders_agree() {
+  Scene scene;
+  GridFinder g(scene, 8);
+  TreeFinder t(scene);
+  for (int f = 0; f < 240; ++f) {
+    scene.advance();
+    g.frame();
+    t.frame();
+    if (g.w.last != t.w.last) return false;
+  }
+  return g.w.enters > 0;
+}
+
+template <class Finder>
+void run_finder(benchmark::State& state, Scene& scene, Finder& finder) {
+  scene.advance();
+  finder.frame();  // the first frame enters every pair there is
+  finder.w.enters = finder.w.exits = 0;
   for (auto _ : state) {
     scene.advance();
-    state.SetIterationTime(seconds_of([&] {
-      w.refresh_movers();
-      for (int m = 0; m < kMovers; ++m) {
-        Vec2 d = scene.items[m].vel * kDt;
-        tree.MoveProxy(proxy[m], to_b2(w.boxes[m]), b2Vec2(d.x, d.y));
-        TreeQuery q{&w, m, &id_of};
-        tree.Query(&q, to_b2(w.boxes[m]));
-        w.diff(m);
-      }
-    }));
+    state.SetIterationTime(seconds_of([&] { finder.frame(); }));
   }
-  benchmark::DoNotOptimize(w.enters);
-  state.counters["enters/frame"] = static_cast<double>(w.enters) / state.iterations();
+  benchmark::DoNotOptimize(finder.w.enters);
+  state.counters["enters/frame"] = static_cast<double>(finder.w.enters) / state.iterations();
+}
+
+void BM_FindPairs_Grid(benchmark::State& state) {
+  Scene scene;
+  GridFinder finder(scene, static_cast<float>(state.range(0)));
+  run_finder(state, scene, finder);
+}
+BENCHMARK(BM_FindPairs_Grid)->Arg(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_FindPairs_Box2D(benchmark::State& state) {
+  if (!finders_agree()) {
+    state.SkipWithError("the grid and the tree found different pairs");
+    return;
+  }
+  Scene scene;
+  TreeFinder finder(scene);
+  run_finder(state, scene, finder);
 }
 BENCHMARK(BM_FindPairs_Box2D)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
