@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "game/creatures/boar.h"
+#include "game/creatures/bun.h"
+#include "game/creatures/mouse.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 
@@ -23,6 +26,13 @@ class AudioManager : public eng::Component {
   std::vector<Source> BeeAs, MouseAs, BirbAs, BoarAs, FoxAs, BunAs;
   // Clip lists.
   Clips MouseSo, BirbSo, BoarSo, FoxSo, BunSo, QteSo, Pclipo;
+  // Who holds each voice slot, by slot index; empty entries are free. The creatures take
+  // and release their slots themselves.
+  std::vector<eng::Ref<Mouse>> cmice = std::vector<eng::Ref<Mouse>>(3);
+  std::vector<eng::Ref<Mouse>> cbirb = std::vector<eng::Ref<Mouse>>(3);
+  std::vector<eng::Ref<Boar>> cboar = std::vector<eng::Ref<Boar>>(3);
+  std::vector<eng::Ref<Boar>> cfox = std::vector<eng::Ref<Boar>>(3);
+  std::vector<eng::Ref<Bun>> cbun = std::vector<eng::Ref<Bun>>(3);
   // How many creatures of each kind hold a voice slot (bees: how many bees there are).
   int MouseHm = 0, BirbHm = 0, BeeHm = 0, BoarHm = 0, FoxHm = 0, BunHm = 0;
 
@@ -53,6 +63,11 @@ class AudioManager : public eng::Component {
     v("BunSo", BunSo);
     v("QteSo", QteSo);
     v("Pclipo", Pclipo);
+    v("cmice", cmice);
+    v("cbirb", cbirb);
+    v("cboar", cboar);
+    v("cfox", cfox);
+    v("cbun", cbun);
     v("MouseHm", MouseHm);
     v("BirbHm", BirbHm);
     v("BeeHm", BeeHm);

@@ -1,0 +1,54 @@
+#include "game/creatures/walker.h"
+
+#include <cmath>
+
+namespace game {
+
+int creature_range(int a, int b) {
+  eng::Engine& e = eng::Engine::current();
+  if (b >= a) return e.random_range(a, b);
+  return a - e.random_range(0, a - b);
+}
+
+void Walker::face() {
+  if (LP) look_along(LP->position() - game_object().position());
+}
+
+void Walker::NMove() {
+  if (LP) step_towards(LP->position(), moveSpeed * engine().delta_time());
+}
+
+void Walker::turn_pivot() {
+  if (!CP) return;
+  eng::Quat q = CP->rotation();
+  CP->set_euler_angles({q.x, q.y, Lrot});
+}
+
+void Walker::random_heading(int& which, bool keep_heading) {
+  which = creature_range(0, 2);
+  if (keep_heading) return;
+  if (which == 0) Lrot = static_cast<float>(creature_range(0, 360));
+  if (which == 1) Lrot = static_cast<float>(creature_range(0, -360));
+}
+
+void Walker::look_along(eng::Vec3 d) {
+  if (d.x == 0.f && d.y == 0.f) return;
+  float deg = std::atan2(-d.x, d.y) * eng::kRad2Deg;
+  game_object().set_rotation(eng::Quat::z_rotation(deg));
+}
+
+void Walker::step_towards(eng::Vec3 target, float delta) {
+  eng::GameObject& g = game_object();
+  eng::Vec3 from = g.position();
+  eng::Vec3 to = eng::Vec3::move_towards(from, target, delta);
+  // Standing still is not a move: colliders are only looked at again when they move.
+  if (!(to == from)) g.set_position(to);
+}
+
+void Walker::flatten() {
+  eng::GameObject& g = game_object();
+  eng::Vec3 p = g.position();
+  if (p.z != 0.f) g.set_position({p.x, p.y, 0.f});
+}
+
+}  // namespace game

@@ -1,0 +1,41 @@
+// What every creature walks by: a heading pivot `CP` turned to the heading `Lrot`, and a
+// heading point `LP` riding on it ahead of the creature, which the creature faces and
+// walks towards and so never reaches.
+#pragma once
+
+#include "platform/core/engine.h"
+
+namespace game {
+
+// A whole number from a included up to b excluded. Unlike the engine's own draw it also
+// counts downwards when b is below a: (0, -360) gives 0, -1, ..., -359. One engine draw
+// either way, so runs replay from their seed.
+int creature_range(int a, int b);
+
+class Walker : public eng::Component {
+ public:
+  float Lrot = 0;
+  eng::Ref<eng::GameObject> CP, LP;
+  float moveSpeed = 0;
+
+  // Up axis along the x-y vector from the creature to LP.
+  void face();
+  // Towards LP by at most moveSpeed x frame time, never past it.
+  void NMove();
+
+  // CP's Euler angles become (its quaternion's x, its quaternion's y, Lrot): for a pivot
+  // turned only about z that is a turn to Lrot degrees.
+  void turn_pivot();
+  // The coin and the heading: 0 draws Lrot in [0, 360), 1 in (-360, 0]. With
+  // `keep_heading` the coin is still drawn but Lrot stays.
+  void random_heading(int& which, bool keep_heading = false);
+  // Turns the creature so its up axis points along d in the play plane; a zero vector
+  // has no direction and leaves the rotation as it is.
+  void look_along(eng::Vec3 d);
+  // A step of `delta` towards target; a negative delta steps directly away from it.
+  void step_towards(eng::Vec3 target, float delta);
+  // The creature's position with z set to 0.
+  void flatten();
+};
+
+}  // namespace game
