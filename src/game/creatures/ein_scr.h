@@ -1,0 +1,65 @@
+// The sleep anchor: keeps its creature switched off while it is out of the player's
+// view, wakes it when the view area (tagged "ScreenS") touches the anchor, rides on it
+// while it is up, and parks it and switches it off when the view area leaves.
+#pragma once
+
+#include "game/creatures/ambient.h"
+#include "game/creatures/boar.h"
+#include "game/creatures/bun.h"
+#include "game/creatures/mouse.h"
+
+namespace game {
+
+class EinScr : public eng::Component {
+  ENG_COMPONENT(EinScr)
+ public:
+  eng::Ref<Mouse> mouse;
+  eng::Ref<Boar> boar;
+  eng::Ref<Butterfly> npcs;
+  eng::Ref<Bun> bun;
+  eng::Ref<Lizard> liz;
+  bool bn = false, bo = false, m = false, npc = false, l = false;
+  int spawn = 0;        // 0 asks the next frame tick to start "Resetti"
+  bool change = false;  // "Resetti" is moving a creature: do not follow it meanwhile
+
+  template <class V>
+  void fields(V& v) {
+    v("mouse", mouse);
+    v("boar", boar);
+    v("npcs", npcs);
+    v("bun", bun);
+    v("liz", liz);
+    v("bn", bn);
+    v("bo", bo);
+    v("m", m);
+    v("npc", npc);
+    v("l", l);
+    v("spawn", spawn);
+    v("change", change);
+  }
+
+  void awake() override;
+  void update() override;
+  void on_trigger_enter(eng::Collider2D& other) override;
+  void on_trigger_stay(eng::Collider2D& other) override;
+  void on_trigger_exit(eng::Collider2D& other) override;
+
+  // Put to sleep: each parked creature goes back to the anchor's place, 0.1 s apart.
+  eng::Routine Resetti();
+
+ private:
+  struct Managed {
+    eng::Component* creature;
+    eng::Animator* anim;
+    eng::SpriteRenderer* sp;
+    bool parks;  // a bunny, boar or mouse: parked and deactivated, not only disabled
+  };
+  bool managed(int kind, Managed& c, bool& stay_wakes) const;
+  template <class F>
+  void each_managed(F&& f);
+  void ride(eng::GameObject& creature);
+  static void wake(const Managed& c);
+  static void switch_off(const Managed& c);
+};
+
+}  // namespace game
