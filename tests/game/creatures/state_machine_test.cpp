@@ -1,0 +1,146 @@
+// The state machine's change operation with its re-entry, the heading pivot and the
+// movement operations, and the creatures' random draws.
+#include <set>
+
+#include "creature_world.h"
+
+namespace {
+
+using creature_test::CreatureWorld;
+using eng::Vec3;
+using game::Mouse;
+
+using CreatureStates = CreatureWorld;
+
+// A state that changes state inside its own Execute() goes on running on the old object,
+// and may change again in the same frame: the middle state's Enter and Exit both run.
+TEST_F(CreatureStates, TimerExpiryWithAThreatRunsTheMiddleStateInTheSameFrame) {
+  struct Case {
+    const char* from;
+    bool patrol_first;
+  };
+  for (Case c : {Case{"patrol -> idle -> flight", true}, Case{"idle -> patrol -> flight", false}}) {
+    SCOPED_TRACE(c.from);
+    Mouse* m = make<Mouse>("Bird", {0, 0, 0});
+    m->bird = true;
+    live(m);
+    wake(m);
+    frames(1);
+    if (c.patrol_first) {
+      m->ChangeState(std::make_unique<game::PatrolState>());
+      auto* p = state<game::PatrolState>(m);
+      p->patrolTimer = p->patrolDuration - kDt / 2;
+    } else {
+      m->ChangeState(std::make_unique<game::IdleState>());
+      auto* i = state<game::IdleState>(m);
+      i->idleTimer = i->idleDuration - kDt / 2;
+    }
+    m->anim->SetBool("Peck", true);
+    m->sp->sortingOrder = 5;
+    m->Lrot = 0.5f;  // draws are whole numbers: a new heading shows
+    m->FTarget = head_go;
+    frames(1);
+    ASSERT_NE(state<game::FleeState>(m), nullptr);
+    EXPECT_TRUE(m->fleeing);
+    EXPECT_EQ(m->moveSpeed, 8.f);
+    if (c.patrol_first) {
+      EXPECT_FALSE(m->anim->GetBool("Peck")) << "the idle state's Exit ran";
+    } else {
+      EXPECT_EQ(m->sp->sortingOrder, 2) << "the patrol state's Exit ran";
+      EXPECT_NE(m->Lrot, 0.5f) << "the patrol state's Enter took a heading";
+    }
+    e.destroy(&m->game_object());
+  }
+}
+
+// Each creature walks steadily along its heading: the pivot is turned to Lrot, the
+// creature faces its heading point and steps towards it.
+TEST_F(CreatureStates, WalksAlongTheHeadingOfItsPivot) {
+  auto* b = awake<game::Butterfly>("Butterfly", {0, 0, 0});
+  b->moveSpeed = 2;
+  b->patrolDuration = 100;
+  for (float heading : {90.f, -45.f}) {
+    SCOPED_TRACE(heading);
+    b->Lrot = heading;
+    frames(2);  // the first frame still walks the old way
+    Vec3 from = b->game_object().position();
+    run_for(1.0);
+    Vec3 d = b->game_object().position() - from;
+    const float rad = heading * eng::kDeg2Rad;
+    EXPECT_NEAR(d.x, -2 * std::sin(rad), 1e-3f);
+    EXPECT_NEAR(d.y, 2 * std::cos(rad), 1e-3f);
+    EXPECT_NEAR(std::remainder(b->game_object().euler_angles().z - heading, 360.f), 0.f, 1e-2f);
+  }
+}
+
+TEST_F(CreatureStates, MovementOperations) {
+  // A mouse asleep: its own frame tick does not run, the operations are called here.
+  Mouse* m = live(make<Mouse>("Mouse", {0, 0, 0}));
+  eng::GameObject& g = m->game_object();
+  const float step = 6 * kDt;
+  struct Case {
+    const char* what;
+    void (Mouse::*op)();
+    float speed;
+    bool target;
+    Vec3 moved;    // position change
+    float facing;  // degrees about z afterwards
+  };
+  // LP is 2 ahead along +y of a pivot turned to 90: at (-2, 0). The target is at (0, 3).
+  const Case cases[] = {
+      {"NMove walks towards LP", &Mouse::NMove, 6, false, {-step, 0, 0}, 0},
+      {"NMove at speed 0 stays", &Mouse::NMove, 0, false, {0, 0, 0}, 0},
+      {"face turns to LP", &Mouse::face, 0, false, {0, 0, 0}, 90},
+      {"FMove runs directly away", &Mouse::FMove, 6, true, {0, -step, 0}, 0},
+      {"FMove at speed 0 stays", &Mouse::FMove, 0, true, {0, 0, 0}, 0},
+      {"FMove without a target stays", &Mouse::FMove, 6, false, {0, 0, 0}, 0},
+      {"Fface looks away from the target", &Mouse::Fface, 6, true, {0, 0, 0}, 180},
+  };
+  auto* threat = e.create_object("Threat");
+  threat->set_position({0, 3, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.set_position({0, 0, 0});
+    g.set_rotation({});
+    m->CP->set_euler_angles({0, 0, 90});
+    m->moveSpeed = c.speed;
+    m->FTarget = c.target ? threat : nullptr;
+    (m->*c.op)();
+    Vec3 d = g.position();
+    EXPECT_NEAR(d.x, c.moved.x, 1e-5f);
+    EXPECT_NEAR(d.y, c.moved.y, 1e-5f);
+    EXPECT_NEAR(g.euler_angles().z, c.facing, 1e-3f);
+  }
+  // A heading point on the creature itself has no direction: the facing stays.
+  m->LP->set_position(g.position());
+  g.set_rotation(eng::Quat::z_rotation(30));
+  m->face();
+  EXPECT_NEAR(g.euler_angles().z, 30.f, 1e-3f);
+}
+
+TEST_F(CreatureStates, DrawsAreWholeNumbersAndMayCountDown) {
+  std::set<int> seen;
+  for (int i = 0; i < 200; ++i) seen.insert(game::creature_range(0, -3));
+  EXPECT_EQ(seen, (std::set<int>{-2, -1, 0})) << "0 included, -3 excluded";
+  seen.clear();
+  for (int i = 0; i < 200; ++i) seen.insert(game::creature_range(4, 6));
+  EXPECT_EQ(seen, (std::set<int>{4, 5}));
+
+  auto* b = awake<game::Butterfly>("Butterfly", {0, 0, 0});
+  bool up = false, down = false;
+  for (int i = 0; i < 100; ++i) {
+    b->random_heading(b->which);
+    float r = b->Lrot;
+    EXPECT_EQ(r, std::floor(r));
+    if (b->which == 0) {
+      EXPECT_TRUE(r >= 0 && r < 360) << r;
+      up = true;
+    } else {
+      EXPECT_TRUE(r > -360 && r <= 0) << r;
+      down = true;
+    }
+  }
+  EXPECT_TRUE(up && down) << "both sides of the coin come up";
+}
+
+}  // namespace
