@@ -129,7 +129,7 @@ TEST_F(DrawTest, AMissingSpriteIsAPlaceholderReportedOnce) {
 
 TEST_F(DrawTest, TexturesAreMadeOncePerSizeWithinABudget) {
   auto& cache = shot->drawer().sprites();
-  frame();
+  for (int i = 0; i <= app::sdl::SpriteCache::kBakeAfter; ++i) frame();
   const size_t steady = cache.texture_count();
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(cache.texture_count(), steady);
@@ -138,9 +138,32 @@ TEST_F(DrawTest, TexturesAreMadeOncePerSizeWithinABudget) {
   // per frame, the rest reuse the nearest one.
   for (int w = 40; w < 70; ++w) ASSERT_NE(cache.get("block", w, w), nullptr);
   EXPECT_LE(cache.texture_count(), steady + app::sdl::SpriteCache::kNewPerFrame + 1);
-  // What is no longer drawn goes after a while.
+  // What is no longer drawn goes after a while (the sizes above, and the untinted
+  // textures that baked tints took over from).
   for (int64_t i = 0; i < app::sdl::SpriteCache::kKeepFrames + 61; ++i) frame();
-  EXPECT_EQ(cache.texture_count(), steady);
+  EXPECT_LT(cache.texture_count(), steady);
+  EXPECT_GT(blue(shot->pixel(196, 108)), 240);  // and what is drawn still is
+}
+
+TEST_F(DrawTest, ASteadyTintIsBakedInAndLooksTheSame) {
+  frame();
+  const uint32_t modulated = shot->pixel(196, 108);
+  const size_t before = shot->drawer().sprites().texture_count();
+  for (int i = 0; i < app::sdl::SpriteCache::kBakeAfter + 2; ++i) frame();
+  EXPECT_GT(shot->drawer().sprites().texture_count(), before);  // the blue square got its own
+  const uint32_t baked = shot->pixel(196, 108);
+  EXPECT_NEAR(red(baked), red(modulated), 2);
+  EXPECT_NEAR(green(baked), green(modulated), 2);
+  EXPECT_NEAR(blue(baked), blue(modulated), 2);
+
+  // A tint that changes every frame (a fade) is never baked: no texture per colour.
+  auto& cache = shot->drawer().sprites();
+  const size_t settled = cache.texture_count();
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_NE(cache.get("block", 36, 36, 0xff000000u | static_cast<uint32_t>(i)), nullptr);
+    cache.end_frame();
+  }
+  EXPECT_LE(cache.texture_count(), settled + 1);
 }
 
 TEST_F(DrawTest, ChangingTextsDoNotPileUpTextures) {

@@ -29,7 +29,11 @@ DrawPaths DrawPaths::under(const std::filesystem::path& content) {
 Drawer::Drawer(SDL_Renderer* renderer, const DrawPaths& paths)
     : renderer_(renderer),
       sprites_(renderer, paths.sprites),
-      texts_(renderer, paths.game_font, paths.body_font) {}
+      texts_(renderer, paths.game_font, paths.body_font) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) == 0)
+    sprites_.set_baking((info.flags & SDL_RENDERER_SOFTWARE) != 0);
+}
 
 void Drawer::set_quality(int level) {
   sprites_.set_smooth(level >= 2);
@@ -109,8 +113,10 @@ void Drawer::quad(const eng::QuadDraw& q, float sx, float sy) {
   // filled bar shows its left part at the bar's full scale).
   const int full_w = static_cast<int>(std::lround(w / src.width));
   const int full_h = static_cast<int>(std::lround(h / src.height));
-  const SpriteCache::Texture* t = sprites_.get(q.sprite, full_w, full_h);
+  const uint32_t tint = (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a;
+  const SpriteCache::Texture* t = sprites_.get(q.sprite, full_w, full_h, tint);
   if (!t) return;
+  if (t->tinted) c = {255, 255, 255, 255};
   SDL_Rect s{static_cast<int>(std::lround(src.x * t->width)),
              static_cast<int>(std::lround(src.y * t->height)),
              std::max(1, static_cast<int>(std::lround(src.width * t->width))),

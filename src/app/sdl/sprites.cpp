@@ -178,15 +178,23 @@ SDL_Surface* SpriteCache::rasterise(const std::string& name, const Source& src, 
   return out;
 }
 
-bool SpriteCache::make(const Key& key, SDL_Surface* surface, bool placeholder) {
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+bool SpriteCache::make(const Key& key, SDL_Surface* surface, bool placeholder, bool tinted) {
+  // In the output's own format, so an opaque copy is a plain copy of rows.
+  SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                          ? surface
+                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return false;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, argb);
+  const bool opaque = t && !placeholder && all_opaque(argb);
+  if (argb != surface) SDL_FreeSurface(argb);
   if (!t) return false;
   Entry e;
   e.tex.texture = t;
   e.tex.width = surface->w;
   e.tex.height = surface->h;
-  e.tex.opaque = !placeholder && all_opaque(surface);
+  e.tex.opaque = opaque;
   e.tex.placeholder = placeholder;
+  e.tex.tinted = tinted;
   e.last_used = frame_;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -195,11 +203,23 @@ bool SpriteCache::make(const Key& key, SDL_Surface* surface, bool placeholder) {
   return true;
 }
 
+SDL_Surface* SpriteCache::surface_for(const std::string& name, const Source& src, int w, int h,
+                                      bool& placeholder) {
+  placeholder = false;
+  SDL_Surface* s = rasterise(name, src, w, h);
+  if (!s) {
+    placeholder = true;
+    s = make_placeholder_surface(w, h);
+  }
+  return s;
+}
+
 const SpriteCache::Texture* SpriteCache::nearest(const std::string& name, int w, int h) {
   const Texture* best = nullptr;
   long best_d = 0;
-  for (auto it = textures_.lower_bound(Key{name, -1, -1});
+  for (auto it = textures_.lower_bound(Key{name, -1, -1, 0});
        it != textures_.end() && std::get<0>(it->first) == name; ++it) {
+    if (std::get<3>(it->first) != 0xffffffffu) continue;  // only untinted ones
     long d = std::labs(std::get<1>(it->first) - w) + std::labs(std::get<2>(it->first) - h);
     if (!best || d < best_d) {
       best = &it->second.tex;
@@ -210,13 +230,54 @@ const SpriteCache::Texture* SpriteCache::nearest(const std::string& name, int w,
   return best;
 }
 
-const SpriteCache::Texture* SpriteCache::get(const std::string& name, int w, int h) {
+SDL_Surface* SpriteCache::tinted_surface(const std::string& name, const Source& src, int w, int h,
+                                         uint32_t tint, bool& placeholder) {
+  SDL_Surface* s = surface_for(name, src, w, h, placeholder);
+  if (!s) return nullptr;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (!c) return nullptr;
+  // What SDL's colour and alpha modulation does, done once: each byte times the tint's.
+  const uint32_t m[4] = {tint >> 24, (tint >> 16) & 0xff, (tint >> 8) & 0xff, tint & 0xff};
+  SDL_LockSurface(c);
+  for (int y = 0; y < c->h; ++y) {
+    auto* row = static_cast<uint8_t*>(c->pixels) + static_cast<ptrdiff_t>(y) * c->pitch;
+    for (int x = 0; x < c->w * 4; ++x)
+      row[x] = static_cast<uint8_t>((row[x] * m[x & 3] + 127) / 255);
+  }
+  SDL_UnlockSurface(c);
+  return c;
+}
+
+const SpriteCache::Texture* SpriteCache::get(const std::string& name, int w, int h, uint32_t tint) {
   w = std::clamp(w, 1, kMaxSide);
   h = std::clamp(h, 1, kMaxSide);
   const Source& src = source(name);
   // A PNG has one texture at its own size; the renderer scales it.
   if (src.kind == Source::Kind::Png) w = h = 0;
-  Key key{name, w, h};
+  const uint32_t white = 0xffffffffu;
+  if (baking_ && tint != white) {
+    Key tk{name, w, h, tint};
+    if (auto it = textures_.find(tk); it != textures_.end()) {
+      it->second.last_used = frame_;
+      return &it->second.tex;
+    }
+    Seen& seen = seen_[tk];
+    if (seen.last_frame != frame_) seen.last_frame = frame_, ++seen.frames;
+    if (seen.frames >= kBakeAfter && budget_ > 0) {
+      --budget_;
+      bool placeholder = false;
+      if (SDL_Surface* c = tinted_surface(name, src, w, h, tint, placeholder)) {
+        bool ok = make(tk, c, placeholder, true);
+        SDL_FreeSurface(c);
+        if (ok) {
+          seen_.erase(tk);
+          return &textures_[tk].tex;
+        }
+      }
+    }
+  }
+  Key key{name, w, h, white};
   if (auto it = textures_.find(key); it != textures_.end()) {
     it->second.last_used = frame_;
     return &it->second.tex;
@@ -225,13 +286,9 @@ const SpriteCache::Texture* SpriteCache::get(const std::string& name, int w, int
     if (const Texture* t = nearest(name, w, h)) return t;
   --budget_;
   bool placeholder = false;
-  SDL_Surface* s = rasterise(name, src, w, h);
-  if (!s) {
-    placeholder = true;
-    s = make_placeholder_surface(w, h);
-  }
+  SDL_Surface* s = surface_for(name, src, w, h, placeholder);
   if (!s) return nullptr;
-  bool ok = make(key, s, placeholder);
+  bool ok = make(key, s, placeholder, false);
   SDL_FreeSurface(s);
   if (!ok) return nullptr;
   return &textures_[key].tex;
@@ -247,6 +304,8 @@ void SpriteCache::end_frame() {
   ++frame_;
   budget_ = kNewPerFrame;
   if (frame_ % 60 == 0) {
+    for (auto it = seen_.begin(); it != seen_.end();)
+      it = frame_ - it->second.last_frame > 60 ? seen_.erase(it) : std::next(it);
     for (auto it = textures_.begin(); it != textures_.end();) {
       auto next = std::next(it);
       if (frame_ - it->second.last_used > kKeepFrames) drop(it);

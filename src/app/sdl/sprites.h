@@ -27,6 +27,7 @@ class SpriteCache {
     int width = 0, height = 0;  // the texture's own pixels
     bool opaque = false;        // every pixel fully opaque: can be copied without blending
     bool placeholder = false;
+    bool tinted = false;  // the tint asked for is already in the pixels
   };
 
   SpriteCache(SDL_Renderer* renderer, std::filesystem::path sprite_dir);
@@ -40,7 +41,16 @@ class SpriteCache {
   // A size not seen before is rasterised, but only a few per frame: a sprite whose size
   // animates would otherwise rasterise every frame, so past the budget the nearest size
   // already made is handed out and the renderer scales it.
-  const Texture* get(const std::string& name, int width, int height);
+  //
+  // `tint` is the colour it is drawn in (0xRRGGBBAA). With baking on, a tint that has
+  // been asked for over kBakeAfter frames gets a texture of its own with the tint
+  // multiplied in (`tinted`), because SDL's software renderer blends modulated copies
+  // several times slower than plain ones. A tint that keeps changing (a fade) is never
+  // baked; the renderer modulates it as usual.
+  const Texture* get(const std::string& name, int width, int height, uint32_t tint = 0xffffffffu);
+
+  // Baking pays off only for the software renderer; a GPU modulates for free.
+  void set_baking(bool on) { baking_ = on; }
 
   // Once per drawn frame: resets the budget and lets go of textures unused for a while.
   void end_frame();
@@ -59,9 +69,11 @@ class SpriteCache {
   static constexpr int64_t kKeepFrames = 300;
   // Above this many texture bytes the least recently drawn go first.
   static constexpr size_t kMaxBytes = size_t{64} << 20;
+  // Frames a tint is asked for before it is baked.
+  static constexpr int kBakeAfter = 20;
 
  private:
-  using Key = std::tuple<std::string, int, int>;
+  using Key = std::tuple<std::string, int, int, uint32_t>;  // name, size, tint
   struct Entry {
     Texture tex;
     int64_t last_used = 0;
@@ -74,7 +86,11 @@ class SpriteCache {
 
   const Source& source(const std::string& name);
   SDL_Surface* rasterise(const std::string& name, const Source& src, int w, int h);
-  bool make(const Key& key, SDL_Surface* surface, bool placeholder);
+  bool make(const Key& key, SDL_Surface* surface, bool placeholder, bool tinted);
+  SDL_Surface* surface_for(const std::string& name, const Source& src, int w, int h,
+                           bool& placeholder);
+  SDL_Surface* tinted_surface(const std::string& name, const Source& src, int w, int h,
+                              uint32_t tint, bool& placeholder);
   const Texture* nearest(const std::string& name, int w, int h);
   void drop(std::map<Key, Entry>::iterator it);
   void report(const std::string& name, const std::string& why);
@@ -84,10 +100,16 @@ class SpriteCache {
   std::map<Key, Entry> textures_;
   std::map<std::string, Source> sources_;
   std::set<std::string> reported_;
+  struct Seen {
+    int64_t last_frame = -1;
+    int frames = 0;
+  };
+  std::map<Key, Seen> seen_;
   size_t bytes_ = 0;
   int64_t frame_ = 0;
   int budget_ = kNewPerFrame;
   bool smooth_ = true;
+  bool baking_ = false;
 };
 
 // A soft rounded panel with a light rim, w x h pixels, in straight RGBA: what a missing
