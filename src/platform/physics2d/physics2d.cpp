@@ -330,8 +330,8 @@ void Physics2D::flush_leaves() {
     batch.clear();
     batch.swap(leaves_);
     for (size_t i = 0; i < batch.size(); ++i) {
-      // Read the entry again after each call: forget() may clear `other` meanwhile only
-      // in leaves_, never in this batch, since memory is freed only between frames.
+      // This batch's entries stay good through its calls: collider memory is freed only
+      // at the end of a frame, and forget() clears the entries still queued by then.
       Collider2D* other = batch[i].other;
       if (!other) continue;
       call(batch[i].go.get(), Call::Exit, *other, false);
@@ -354,21 +354,6 @@ void Physics2D::hand_out(Call k, const Handout& h) {
     call(self.go, k, other, true);
     // Both objects of the side hear it, even if the contact ends during the first call.
     if (self.body) call(self.body, k, other, removals_ == before);
-  }
-}
-
-// The calls of a batch read objects and components all over memory; asking for them a
-// few pairs ahead keeps the loop from waiting on each in turn.
-void Physics2D::prefetch(const Handout& h, bool deep) const {
-  const Pair& P = pairs_[h.pair];
-  for (const Pair::Side& s : P.side) {
-    if (!s.go) continue;
-    if (!deep) {
-      __builtin_prefetch(&s.go->components());
-      continue;
-    }
-    const auto& cs = s.go->components();
-    if (!cs.empty()) __builtin_prefetch(cs.front().get());
   }
 }
 
@@ -426,11 +411,7 @@ void Physics2D::on_contacts(Engine&) {
   for (const Handout& h : enters) hand_out(Call::Enter, h);
   std::vector<Handout> stays;
   stays.swap(stays_);
-  for (size_t i = 0; i < stays.size(); ++i) {
-    if (i + 16 < stays.size()) prefetch(stays[i + 16], false);
-    if (i + 8 < stays.size()) prefetch(stays[i + 8], true);
-    hand_out(Call::Stay, stays[i]);
-  }
+  for (const Handout& h : stays) hand_out(Call::Stay, h);
   flush_leaves();
   enters.clear();
   enters_.swap(enters);  // keep the capacity

@@ -258,7 +258,6 @@ class Physics2D final : public EngineSystem {
   // known_live: the target is known to be alive and active (it carries, or is the body
   // of, a collider that is still registered), which spares reading it before the call.
   void call(GameObject* target, Call k, Collider2D& other, bool known_live);
-  void prefetch(const Handout& h, bool deep) const;
 
   Engine& engine_;
   physics2d::Grid grid_;
