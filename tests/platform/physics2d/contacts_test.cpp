@@ -26,7 +26,7 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-Log& log() {
+Log& journal() {
   static Log l;
   return l;
 }
@@ -43,7 +43,7 @@ class ContactLog : public eng::Component {
   void on_trigger_exit(Collider2D& o) override { note("exit", o); }
   void note(const std::string& what, Collider2D& o) {
     // The other side's tag and object stay readable, even when it is being destroyed.
-    log().push_back(label + " " + what + " " + o.game_object().name() + ":" + o.tag());
+    journal().push_back(label + " " + what + " " + o.game_object().name() + ":" + o.tag());
     if (on) on(what, o);
   }
 };
@@ -53,7 +53,7 @@ constexpr float kDt = 1.f / 60;
 class Contacts : public ::testing::Test {
  public:
   Engine e;
-  void SetUp() override { log().clear(); }
+  void SetUp() override { journal().clear(); }
 
   GameObject* object(const std::string& name, Vec2 at, GameObject* parent = nullptr) {
     GameObject* g = e.create_object(name, parent);
@@ -76,10 +76,10 @@ class Contacts : public ::testing::Test {
   }
   // One frame; returns what the components heard in it, in the order they heard it.
   Log step(float dt = kDt) {
-    log().clear();
+    journal().clear();
     e.step(dt);
-    Log out = log();
-    log().clear();
+    Log out = journal();
+    journal().clear();
     return out;
   }
   // The same, where only the set matters (the two sides of a pair may come either way).
