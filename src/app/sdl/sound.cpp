@@ -10,15 +10,27 @@
 
 namespace app::sdl {
 
-std::map<std::string, std::vector<float>> synthesize_all(const eng::ClipCatalogue& catalogue,
-                                                         const Recipes& recipes, int rate,
-                                                         std::vector<std::string>& warnings) {
+namespace {
+
+std::vector<int16_t> to_s16(const std::vector<float>& f) {
+  std::vector<int16_t> out(f.size());
+  for (size_t i = 0; i < f.size(); ++i)
+    out[i] = static_cast<int16_t>(std::lround(std::clamp(f[i], -1.f, 1.f) * 32767.f));
+  return out;
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<int16_t>> synthesize_all(const eng::ClipCatalogue& catalogue,
+                                                           const Recipes& recipes, int rate,
+                                                           std::vector<std::string>& warnings) {
   std::vector<const eng::ClipInfo*> todo;
   for (auto& [name, info] : catalogue.clips()) todo.push_back(&info);
-  std::vector<std::vector<float>> pcm(todo.size());
+  std::vector<std::vector<int16_t>> pcm(todo.size());
   std::vector<std::string> errs(todo.size());
   std::atomic<size_t> next{0};
   auto work = [&] {
+    std::vector<float> f;
     for (size_t i; (i = next++) < todo.size();) {
       const eng::Json* r = recipes.find(todo[i]->name);
       if (!r) {
@@ -26,18 +38,20 @@ std::map<std::string, std::vector<float>> synthesize_all(const eng::ClipCatalogu
         continue;
       }
       std::string err;
-      if (!synthesize(*r, todo[i]->length, rate, pcm[i], err))
+      if (!synthesize(*r, todo[i]->length, rate, f, err))
         errs[i] = "assets/audio/recipes.json: " + err;
+      else
+        pcm[i] = to_s16(f);  // the float mix goes as soon as the clip is made
     }
   };
-  // The music and the ambient beds are long; spreading the clips over the cores keeps
+  // The music and the ambient beds are long; spreading the clips over a few cores keeps
   // the start-up short.
-  unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
   work();
   for (auto& t : pool) t.join();
-  std::map<std::string, std::vector<float>> out;
+  std::map<std::string, std::vector<int16_t>> out;
   for (size_t i = 0; i < todo.size(); ++i) {
     if (!errs[i].empty())
       warnings.push_back("sound \"" + todo[i]->name + "\" " + errs[i] + "; it stays silent");
@@ -48,13 +62,6 @@ std::map<std::string, std::vector<float>> synthesize_all(const eng::ClipCatalogu
 }
 
 namespace {
-
-std::vector<int16_t> to_s16(const std::vector<float>& f) {
-  std::vector<int16_t> out(f.size());
-  for (size_t i = 0; i < f.size(); ++i)
-    out[i] = static_cast<int16_t>(std::lround(std::clamp(f[i], -1.f, 1.f) * 32767.f));
-  return out;
-}
 
 int mix_volume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * 128)); }
 
@@ -85,7 +92,7 @@ std::unique_ptr<SdlMixer> SdlMixer::open(const eng::ClipCatalogue& catalogue,
   m->rate_ = freq > 0 ? freq : 44100;
   for (auto& [name, pcm] : synthesize_all(catalogue, recipes, m->rate_, warnings)) {
     Clip& c = m->clips_[name];
-    c.pcm = to_s16(pcm);
+    c.pcm = std::move(pcm);
     make_chunk(c);
   }
   Mix_AllocateChannels(kFirstChannels);

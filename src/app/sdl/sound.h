@@ -80,10 +80,11 @@ class SdlMixer final : public eng::Mixer {
   bool holding_ = false;
 };
 
-// Makes every clip of a catalogue from its recipe at `rate` (spread over the machine's
-// cores). Clips without a usable recipe are left out and named in `warnings`.
-std::map<std::string, std::vector<float>> synthesize_all(const eng::ClipCatalogue& catalogue,
-                                                         const Recipes& recipes, int rate,
-                                                         std::vector<std::string>& warnings);
+// Makes every clip of a catalogue from its recipe at `rate` (spread over a few cores), as
+// interleaved 16-bit stereo. Clips without a usable recipe are left out and named in
+// `warnings`.
+std::map<std::string, std::vector<int16_t>> synthesize_all(const eng::ClipCatalogue& catalogue,
+                                                           const Recipes& recipes, int rate,
+                                                           std::vector<std::string>& warnings);
 
 }  // namespace app::sdl

@@ -335,7 +335,7 @@ double envelope(const Layer& L, double t, double dur, bool shaped) {
 
 // One event into `buf` (stereo, `frames` long), from frame `at`; with `wrap` the frames
 // past the end come round to the start.
-void render(const Layer& L, const Event& ev, bool shaped, int rate, std::vector<double>& buf,
+void render(const Layer& L, const Event& ev, bool shaped, int rate, std::vector<float>& buf,
             long frames, long at, long n, bool wrap, uint32_t seed) {
   Biquad bq;
   const bool filtered = L.filter.type != FilterType::None;
@@ -398,8 +398,8 @@ void render(const Layer& L, const Event& ev, bool shaped, int rate, std::vector<
       if (!wrap) break;
       j %= frames;
     }
-    buf[2 * j] += x * lp;
-    buf[2 * j + 1] += x * rp;
+    buf[2 * j] += static_cast<float>(x * lp);
+    buf[2 * j + 1] += static_cast<float>(x * rp);
   }
 }
 
@@ -427,24 +427,29 @@ bool synthesize(const Json& recipe, double length, int rate, std::vector<float>&
   // Cross-fade for layers that span a looped clip: long enough to hide the seam of a
   // noise bed, short enough not to smear it.
   const long xfade = std::min(frames / 4, static_cast<long>(0.12 * rate));
-  std::vector<double> buf(2 * static_cast<size_t>(frames), 0.0);
+  // Mixed straight into the result: the music alone is millions of frames.
+  std::vector<float>& buf = out;
+  buf.assign(2 * static_cast<size_t>(frames), 0.f);
   int index = 0;
   for (const Json& lj : recipe["layers"]) {
     Layer L;
     rd.where = "layer " + std::to_string(++index) + ": ";
-    if (!read_layer(rd, lj, length, tempo, rate, L)) return err = rd.err, false;
+    if (!read_layer(rd, lj, length, tempo, rate, L)) {
+      out.clear();
+      return err = rd.err, false;
+    }
     uint32_t seed = L.seed;
     for (const Event& ev : L.events) {
       seed = seed * 1664525u + 1013904223u;
       const long at = static_cast<long>(std::lround(ev.start * rate));
       if (loop && L.spans && xfade > 0) {
         // Made a little longer than the clip; the overhang is faded into the start.
-        std::vector<double> tmp(2 * static_cast<size_t>(frames + xfade), 0.0);
+        std::vector<float> tmp(2 * static_cast<size_t>(frames + xfade), 0.f);
         render(L, ev, false, rate, tmp, frames + xfade, 0, frames + xfade, false, seed);
         for (long i = 0; i < frames; ++i) {
-          double w = i < xfade ? static_cast<double>(i) / xfade : 1.0;
+          float w = i < xfade ? static_cast<float>(i) / xfade : 1.f;
           for (int c = 0; c < 2; ++c) {
-            double v = tmp[2 * i + c] * w;
+            float v = tmp[2 * i + c] * w;
             if (i < xfade) v += tmp[2 * (frames + i) + c] * (1 - w);
             buf[2 * i + c] += v;
           }
@@ -455,12 +460,14 @@ bool synthesize(const Json& recipe, double length, int rate, std::vector<float>&
       }
     }
   }
-  double top = 0;
-  for (double v : buf) top = std::max(top, std::fabs(v));
-  if (!(top > 1e-6)) return err = "the recipe makes no sound", false;
-  const double k = peak / top;
-  out.resize(buf.size());
-  for (size_t i = 0; i < buf.size(); ++i) out[i] = static_cast<float>(buf[i] * k);
+  float top = 0;
+  for (float v : buf) top = std::max(top, std::fabs(v));
+  if (!(top > 1e-6f) || !std::isfinite(top)) {
+    out.clear();
+    return err = "the recipe makes no sound", false;
+  }
+  const float k = static_cast<float>(peak) / top;
+  for (float& v : out) v *= k;
   if (!loop) {
     // Whatever a recipe does, a one-shot starts and ends at rest.
     const long edge = std::min(frames / 2, static_cast<long>(0.004 * rate));
