@@ -15,12 +15,12 @@
 // 0). The pass first finds every change, then hands out the calls: leaves, then enters,
 // then stays. Enter comes in the first pass that finds the pair touching, stay in every
 // later pass while it still does, leave in the first pass that finds it apart.
-// A collider that stops taking part (disabled, its object deactivated, destroyed, or its
-// body changed so the pair no longer counts) ends its contacts at once; their leaves are
-// handed out in this frame's pass if it has not run yet, otherwise right after the
-// deferred work of step 6. Both sides hear the leave where they still can: the other
-// collider's side, and its own side while its object is alive and active.
-// A side never hears a leave for a contact whose enter it was not told.
+// A collider that stops taking part (disabled, its object deactivated, destroyed) ends its
+// contacts at once; their leaves are handed out in this frame's pass if it has not run
+// yet, otherwise right after the deferred work of step 6. A collider whose body changes
+// leaves its contacts in the next pass, and those that still count enter again there. Both sides
+// hear the leave where they still can: the other collider's side, and its own side while its object
+// is alive and active. A side never hears a leave for a contact whose enter it was not told.
 #pragma once
 
 #include <cstdint>
