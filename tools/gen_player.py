@@ -10,6 +10,10 @@ import json
 import os
 
 SEGMENTS = 14
+# The food runner's path: a point on the head, two on each of the first segments (ahead
+# of the segment and on it) and one on each of the rest, 23 in all, head to tail.
+FOOD_POINTS = 23
+FOOD_DOUBLE = 8  # segments carrying two points
 REF_W, REF_H = 1280, 720
 
 
@@ -92,7 +96,7 @@ def snake():
                 "ButtonD": "/Player/HUD/Controls/ArrowDown",
                 "ButtonL": "/Player/HUD/Controls/ArrowLeft",
                 "ButtonR": "/Player/HUD/Controls/ArrowRight",
-                "Fboi": "/Player/Markers/Fed",
+                "Fboi": "/Player/FoodRunner",
             },
             {"type": "SpriteRenderer", "sprite": "snake_head", "sortingOrder": 3, "size": [1.1, 1.1]},
             # The head's trigger area: it carries the cover, water, rock and attack areas
@@ -186,6 +190,7 @@ def snake():
                     {"name": "Bite", "components": [sound("snake_bite")]},
                 ],
             },
+            {"name": "Food0", "position": [0, 0.2]},
         ],
     }
     segs = []
@@ -204,12 +209,46 @@ def snake():
                  "sortingOrder": 2, "size": [1.0, 1.0]},
                 {"type": "CircleCollider2D", "isTrigger": True, "radius": 0.4},
             ],
+            "children": food_points(i),
         })
         leader = f"../Body{i + 1}"
     return {
         "name": "Snake",
         "components": [{"type": "Rigidbody2D"}],
         "children": [head] + segs,
+    }
+
+
+def food_point_paths():
+    """Where the food points are, in the lump's order, as /Player paths."""
+    paths = ["/Player/Snake/Head/Food0"]
+    n = 1
+    for i in range(SEGMENTS):
+        for _ in range(2 if i < FOOD_DOUBLE else 1):
+            paths.append(f"/Player/Snake/Body{i + 1}/Food{n}")
+            n += 1
+    assert len(paths) == FOOD_POINTS, len(paths)
+    return paths
+
+
+def food_points(i):
+    """The points carried by segment i: halfway to its leader, then on the segment."""
+    names = [p.rsplit("/", 1)[1] for p in food_point_paths() if f"/Body{i + 1}/" in p]
+    if len(names) == 2:
+        return [{"name": names[0], "position": [0, 0.25]}, {"name": names[1]}]
+    return [{"name": names[0]}]
+
+
+def food_runner():
+    """The lump of a swallowed meal. It switches itself off at once and is switched on by
+    whoever feeds the snake (SnekHead.Fboi)."""
+    return {
+        "name": "FoodRunner",
+        "components": [
+            {"type": "FoodBoi", "sh": "/Player/Snake/Head:SnekHead", "points": food_point_paths(),
+             "moveSpeed": 4},
+            {"type": "SpriteRenderer", "sprite": "food_lump", "sortingOrder": 4, "size": [0.6, 0.6]},
+        ],
     }
 
 
@@ -227,7 +266,6 @@ def markers():
             m("RGo"),
             m("Bub1"),
             m("Bub2"),
-            m("Fed"),
             m("BitePulse", True, [{"type": "ButtonBoi", "enabled": False}]),
             m("InteractPulse", True, [{"type": "ButtonBoi2", "enabled": False}]),
         ],
@@ -357,11 +395,18 @@ def camera():
             {"type": "Camera", "orthographicSize": 9, "backgroundColor": "#5a8f3c"},
             {"type": "CameraController", "followTarget": "/Player/Snake/Head", "moveSpeed": 4},
         ],
+        # The view area: creatures whose sleep anchor it touches are up. Larger than the
+        # 32 x 18 the camera shows, so they wake before they come into sight and do not
+        # drop asleep as soon as they walk off the screen.
+        "children": [
+            {"name": "View", "tag": "ScreenS",
+             "components": [{"type": "BoxCollider2D", "isTrigger": True, "size": [48, 30]}]},
+        ],
     }
 
 
 def player():
-    return {"name": "Player", "children": [snake(), camera(), markers(), hud()]}
+    return {"name": "Player", "children": [snake(), camera(), markers(), hud(), food_runner()]}
 
 
 def relative(frm, to):
@@ -384,8 +429,9 @@ def localise(obj, path):
         for k, v in list(c.items()):
             if isinstance(v, str) and v.startswith("/Player/"):
                 c[k] = relative(here, v)
-            if k == "clips":
-                continue
+            elif isinstance(v, list) and k != "clips":
+                c[k] = [relative(here, x) if isinstance(x, str) and x.startswith("/Player/") else x
+                        for x in v]
     for ch in obj.get("children", []):
         localise(ch, here)
 
