@@ -87,8 +87,8 @@ std::vector<eng::DrawItem> help_overlay(int width, int height) {
                             c == 0 ? kInk : kSoft));
     y += row_h;
   }
-  out.push_back(label("Press F1 to play on", px, y + 8 * u, pw, 32 * u, 19 * u, kSoft,
-                      eng::TextAlign::Center));
+  out.push_back(label("Press F1, Escape or click to play on", px, y + 8 * u, pw, 32 * u, 19 * u,
+                      kSoft, eng::TextAlign::Center));
   return out;
 }
 

@@ -185,6 +185,27 @@ int run_window(const Options& opt, eng::Engine& e, const WindowRun& hooks) {
             hold_game(false);  // the click that brings the window back is not a press
             break;
           }
+          if (help) {
+            // Over the controls panel the game takes no input; the keys that close the
+            // panel close it, and nothing is left waiting for the game when it goes on.
+            const bool closes = (ev.type == SDL_KEYDOWN && !ev.key.repeat &&
+                                 (ev.key.keysym.scancode == SDL_SCANCODE_F1 ||
+                                  ev.key.keysym.scancode == SDL_SCANCODE_ESCAPE)) ||
+                                (ev.type == SDL_CONTROLLERBUTTONDOWN &&
+                                 (ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK ||
+                                  ev.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
+                                  ev.cbutton.button == SDL_CONTROLLER_BUTTON_B)) ||
+                                ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN;
+            if (closes) {
+              help = false;
+              if (s.mixer) s.mixer->hold(held);
+              last = SDL_GetPerformanceCounter();
+            } else if (ev.type == SDL_CONTROLLERDEVICEADDED ||
+                       ev.type == SDL_CONTROLLERDEVICEREMOVED) {
+              controls.handle(ev, out.width, out.height, ww, wh);
+            }
+            break;
+          }
           switch (controls.handle(ev, out.width, out.height, ww, wh)) {
             case FrontAction::ToggleHelp:
               help = !help;
