@@ -275,7 +275,7 @@ def markers():
 def bar(name, y, sprite_icon, color):
     return {
         "name": name,
-        "components": [rect([0, 1], [150, y], [240, 30])],
+        "components": [rect([0, 1], [175, y], [240, 30])],
         "children": [
             {"name": "Icon", "components": [rect([0, 0.5], [-22, 0], [34, 34]), image(sprite_icon)]},
             {"name": "Back", "components": [stretch([0, 0], [1, 1]), image("bar_frame", [0, 0, 0, 0.45])]},
@@ -379,6 +379,12 @@ def hud():
                                                         {"path": "../Bars", "property": "position",
                                                          "keys": [[0, [0, 0]], [0.05, [-8, 0]], [0.1, [8, 0]],
                                                                   [0.15, [-5, 0]], [0.2, [0, 0]]]}]}]}]},
+            # The holder of the four arrow buttons that the capture prompts place over
+            # themselves.
+            {"name": "Arrows", "components": [
+                {"type": "GrabComp", "u": "/Player/HUD/Controls/ArrowUp", "d": "/Player/HUD/Controls/ArrowDown",
+                 "l": "/Player/HUD/Controls/ArrowLeft", "r": "/Player/HUD/Controls/ArrowRight",
+                 "canvas": "/Player/HUD:Canvas"}]},
             {"name": "WideLayout", "active": False},
             {"name": "Layout", "components": [{"type": "ARhelp", "fuckbigphones": "../WideLayout"}]},
             controls,
