@@ -4,6 +4,9 @@
 // 5 ms a frame at 1280 x 720 on one core.
 #include <benchmark/benchmark.h>
 
+// A build without the SDL front end has nothing to measure here.
+#ifdef SNEK_WINDOW
+
 #include <SDL.h>
 
 #include <filesystem>
@@ -69,5 +72,7 @@ BENCHMARK(BM_BuildDrawList_1280x720)
     ->ReportAggregatesOnly();
 
 }  // namespace
+
+#endif  // SNEK_WINDOW
 
 BENCHMARK_MAIN();
