@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "app/options.h"
+#include "app/sdl/window.h"
 #include "app_fixture.h"
 #include "platform/core/field.h"
 
@@ -113,6 +115,56 @@ TEST_F(RunTest, TheWindowPlaysAScriptAndStopsAfterItsFrames) {
   EXPECT_EQ(app::run(o, "snek"), 1);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("no control named \"nothing\""), std::string::npos) << err;
+}
+
+TEST_F(RunTest, TheWindowCapsAStallAndStandsStillOutOfFocus) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  eng::Engine e(eng::Engine::Config{content.dir, content.dir / "data", 1});
+  app::Options o = options();
+  o.frames = 40;
+  std::vector<double> times;  // run time before each frame
+  std::thread later;
+  app::sdl::WindowRun hooks;
+  hooks.size = {320, 200};
+  hooks.prepare = [&] {
+    e.load_scene_now("tiny");
+    return -1;
+  };
+  std::vector<Uint64> clock;  // the real time of each
+  hooks.before_frame = [&](double now) {
+    times.push_back(now);
+    clock.push_back(SDL_GetPerformanceCounter());
+    if (times.size() == 10) SDL_Delay(300);  // a stall: a slow disk, a dragged window
+    if (times.size() == 20) {
+      // The window loses focus for 400 ms.
+      SDL_Event lost{};
+      lost.type = SDL_WINDOWEVENT;
+      lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+      SDL_PushEvent(&lost);
+      later = std::thread([] {
+        SDL_Delay(400);
+        SDL_Event back{};
+        back.type = SDL_WINDOWEVENT;
+        back.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&back);
+      });
+    }
+    return -1;
+  };
+  ASSERT_EQ(app::sdl::run_window(o, e, hooks), 0);
+  later.join();
+  ASSERT_EQ(times.size(), 40u);
+  const double wall = static_cast<double>(clock.back() - clock.front()) /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+  // The frame after the stall is no longer than the cap.
+  EXPECT_LE(times[10] - times[9], app::sdl::kMaxFrameTime + 1e-6);
+  // No frame spans the time out of focus: the game did not move meanwhile.
+  for (size_t i = 1; i < times.size(); ++i)
+    EXPECT_LE(times[i] - times[i - 1], app::sdl::kMaxFrameTime + 1e-6) << i;
+  // The stall beyond the cap and the time away are not played.
+  EXPECT_GT(wall - (times.back() - times.front()), 0.55);
+  EXPECT_EQ(e.frame(), 40);
 }
 
 }  // namespace
