@@ -181,8 +181,8 @@ int run_window(const Options& opt, eng::Engine& e, const WindowRun& hooks) {
             hold_game(false);
           break;
         default:
-          if (held && ev.type == SDL_MOUSEBUTTONDOWN) {
-            hold_game(false);  // the click that brings the window back is not a press
+          if (held && (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN)) {
+            hold_game(false);  // the touch that brings the game back is not a press
             break;
           }
           if (help) {
