@@ -12,60 +12,47 @@ enum Kind { kBunny, kBoar, kMouse, kLizard, kButterfly, kKinds };
 
 void EinScr::awake() { spawn = 1; }
 
-// The creature of one kind if it is managed and still alive, and whether the staying
-// view may wake it.
-bool EinScr::managed(int kind, Managed& c, bool& stay_wakes) const {
-  stay_wakes = true;
+template <class F>
+bool EinScr::with_kind(int kind, F&& f) {
   switch (kind) {
     case kBunny:
-      if (!bn || !bun) return false;
-      c = {bun.get(), bun->anim.get(), bun->sp.get(), true};
-      stay_wakes = !bun->bit;  // a bunny held by the snake stays off
-      return true;
+      if (Bun* c = bn ? bun.get() : nullptr) return f(*c, true, !c->bit), true;
+      return false;
     case kBoar:
-      if (!bo || !boar) return false;
-      c = {boar.get(), boar->anim.get(), boar->sp.get(), true};
-      return true;
+      if (Boar* c = bo ? boar.get() : nullptr) return f(*c, true, true), true;
+      return false;
     case kMouse:
-      if (!m || !mouse) return false;
-      c = {mouse.get(), mouse->anim.get(), mouse->sp.get(), true};
-      stay_wakes = !mouse->Exhausted;
-      return true;
+      if (Mouse* c = m ? mouse.get() : nullptr) return f(*c, true, !c->Exhausted), true;
+      return false;
     case kLizard:
-      if (!l || !liz) return false;
-      c = {liz.get(), liz->anim.get(), liz->sp.get(), false};
-      return true;
+      if (Lizard* c = l ? liz.get() : nullptr) return f(*c, false, true), true;
+      return false;
     case kButterfly:
-      if (!npc || !npcs) return false;
-      c = {npcs.get(), npcs->anim.get(), npcs->sp.get(), false};
-      return true;
+      if (Butterfly* c = npc ? npcs.get() : nullptr) return f(*c, false, true), true;
+      return false;
   }
   return false;
 }
 
-// Calls f(creature, stay_wakes) for each managed creature, in the order bunny, boar,
-// mouse, lizard, butterfly.
 template <class F>
 void EinScr::each_managed(F&& f) {
-  for (int k = 0; k < kKinds; ++k) {
-    Managed c{};
-    bool stay_wakes = true;
-    if (managed(k, c, stay_wakes)) f(c, stay_wakes);
-  }
+  for (int k = 0; k < kKinds; ++k) with_kind(k, f);
 }
 
-void EinScr::wake(const Managed& c) {
+template <class C>
+void EinScr::wake(C& c, bool parks) {
   if (c.anim) c.anim->set_enabled(true);
   if (c.sp) c.sp->set_enabled(true);
-  c.creature->set_enabled(true);
-  if (c.parks) c.creature->game_object().set_active(true);
+  c.set_enabled(true);
+  if (parks) c.game_object().set_active(true);
 }
 
-void EinScr::switch_off(const Managed& c) {
+template <class C>
+void EinScr::switch_off(C& c, bool parks) {
   if (c.anim) c.anim->set_enabled(false);
   if (c.sp) c.sp->set_enabled(false);
-  c.creature->set_enabled(false);
-  if (c.parks) c.creature->game_object().set_active(false);
+  c.set_enabled(false);
+  if (parks) c.game_object().set_active(false);
 }
 
 // The anchor rides on its creature: the creature stands on its own and the anchor sits
@@ -80,8 +67,8 @@ void EinScr::ride(eng::GameObject& creature) {
 }
 
 void EinScr::update() {
-  each_managed([&](const Managed& c, bool) {
-    eng::GameObject& g = c.creature->game_object();
+  each_managed([&](auto& c, bool, bool) {
+    eng::GameObject& g = c.game_object();
     if (g.active_self() && !change) ride(g);
   });
   if (spawn == 0) {
@@ -92,13 +79,13 @@ void EinScr::update() {
 
 void EinScr::on_trigger_enter(eng::Collider2D& other) {
   if (!is_view(other)) return;
-  each_managed([](const Managed& c, bool) { wake(c); });
+  each_managed([](auto& c, bool parks, bool) { wake(c, parks); });
 }
 
 void EinScr::on_trigger_stay(eng::Collider2D& other) {
   if (!is_view(other)) return;
-  each_managed([](const Managed& c, bool stay_wakes) {
-    if (stay_wakes && c.sp && !c.sp->enabled()) wake(c);
+  each_managed([](auto& c, bool parks, bool stay_wakes) {
+    if (stay_wakes && c.sp && !c.sp->enabled()) wake(c, parks);
   });
 }
 
@@ -108,29 +95,26 @@ void EinScr::on_trigger_exit(eng::Collider2D& other) {
 
 eng::Routine EinScr::Resetti() {
   for (int k : {kBunny, kBoar, kMouse}) {
-    Managed c{};
-    bool unused;
-    if (!managed(k, c, unused)) continue;
-    change = true;
     eng::GameObject& self = game_object();
-    self.set_parent(nullptr);
-    c.creature->game_object().set_parent(&self);
+    const bool managed = with_kind(k, [&](auto& c, bool, bool) {
+      change = true;
+      self.set_parent(nullptr);
+      c.game_object().set_parent(&self);
+    });
+    if (!managed) continue;
     co_await eng::seconds(0.1);
     // Looked up again: the creature may have been eaten meanwhile.
-    if (managed(k, c, unused)) {
+    with_kind(k, [&](auto& c, bool parks, bool) {
       // Back where the put-to-sleep began, undoing its last tenth of a second.
-      eng::GameObject& g = c.creature->game_object();
+      eng::GameObject& g = c.game_object();
       g.set_local_position({});
       g.set_rotation(game_object().rotation());
-      switch_off(c);
-    }
+      switch_off(c, parks);
+    });
     change = false;
   }
-  for (int k : {kButterfly, kLizard}) {
-    Managed c{};
-    bool unused;
-    if (managed(k, c, unused)) switch_off(c);
-  }
+  for (int k : {kButterfly, kLizard})
+    with_kind(k, [](auto& c, bool parks, bool) { switch_off(c, parks); });
   co_await eng::next_frame();
 }
 

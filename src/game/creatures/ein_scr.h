@@ -48,18 +48,20 @@ class EinScr : public eng::Component {
   eng::Routine Resetti();
 
  private:
-  struct Managed {
-    eng::Component* creature;
-    eng::Animator* anim;
-    eng::SpriteRenderer* sp;
-    bool parks;  // a bunny, boar or mouse: parked and deactivated, not only disabled
-  };
-  bool managed(int kind, Managed& c, bool& stay_wakes) const;
+  // Calls f(creature, parks, stay_wakes) for each managed creature still alive, in the
+  // order bunny, boar, mouse, lizard, butterfly. `parks`: a bunny, boar or mouse, parked
+  // and deactivated rather than only disabled; `stay_wakes`: the staying view may wake it.
   template <class F>
   void each_managed(F&& f);
+  // The same for the one creature of a kind (0 bunny, 1 boar, 2 mouse, 3 lizard,
+  // 4 butterfly); false when that kind is not managed or is gone.
+  template <class F>
+  bool with_kind(int kind, F&& f);
   void ride(eng::GameObject& creature);
-  static void wake(const Managed& c);
-  static void switch_off(const Managed& c);
+  template <class C>
+  static void wake(C& c, bool parks);
+  template <class C>
+  static void switch_off(C& c, bool parks);
 };
 
 }  // namespace game

@@ -19,9 +19,18 @@ void Walker::NMove() {
 }
 
 void Walker::turn_pivot() {
-  if (!CP) return;
-  eng::Quat q = CP->rotation();
-  CP->set_euler_angles({q.x, q.y, Lrot});
+  eng::GameObject* cp = CP.get();
+  if (!cp) return;
+  const eng::Quat q = cp->rotation();
+  // Most frames find the pivot as the last turn left it: nothing to work out or write.
+  if (q == pivot_set_ && Lrot == pivot_lrot_) return;
+  // For a pivot turned only about z this is a pure turn to Lrot, the same quaternion at a
+  // third of the cost.
+  const eng::Quat to =
+      q.x == 0.f && q.y == 0.f ? eng::Quat::z_rotation(Lrot) : eng::Quat::euler(q.x, q.y, Lrot);
+  if (!(to == q)) cp->set_rotation(to);
+  pivot_set_ = cp->rotation();
+  pivot_lrot_ = Lrot;
 }
 
 void Walker::random_heading(int& which, bool keep_heading) {
@@ -33,8 +42,10 @@ void Walker::random_heading(int& which, bool keep_heading) {
 
 void Walker::look_along(eng::Vec3 d) {
   if (d.x == 0.f && d.y == 0.f) return;
-  float deg = std::atan2(-d.x, d.y) * eng::kRad2Deg;
-  game_object().set_rotation(eng::Quat::z_rotation(deg));
+  const float deg = std::atan2(-d.x, d.y) * eng::kRad2Deg;
+  const eng::Quat to = eng::Quat::z_rotation(deg);
+  eng::GameObject& g = game_object();
+  if (!(g.rotation() == to)) g.set_rotation(to);
 }
 
 void Walker::step_towards(eng::Vec3 target, float delta) {

@@ -36,6 +36,11 @@ class Walker : public eng::Component {
   void step_towards(eng::Vec3 target, float delta);
   // The creature's position with z set to 0.
   void flatten();
+
+ private:
+  // The pivot's rotation after the last turn, and the heading it was turned to.
+  eng::Quat pivot_set_{0, 0, 0, 0};
+  float pivot_lrot_ = 0;
 };
 
 }  // namespace game
