@@ -69,6 +69,13 @@ def asleep(sprite_renderer):
     return sprite_renderer
 
 
+def look(sprite_renderer, clips):
+    """The creature's picture and its animator, on a child: the contact pass calls every
+    component of an object whose collider touches something, and the creature's own
+    object is touched all the time (by the view area, its anchor, its sight area)."""
+    return {"name": "Look", "components": [sprite_renderer, {"type": "Animator", "clips": clips}]}
+
+
 def pivot(ahead=2.0):
     # The heading pivot and the heading point ahead of it, which the creature walks to.
     return {"name": "CP", "children": [{"name": "LP", "position": [0, ahead]}]}
@@ -108,15 +115,14 @@ def mouse(bird=False):
     m = {
         "name": "Bird" if bird else "Mouse",
         "components": [
-            {"type": "Mouse", "anim": ".:Animator", "CP": "CP", "LP": "CP/LP", "moveSpeed": 6,
-             "sp": ".:SpriteRenderer", "hitbox": ".:BoxCollider2D", "bird": bird},
-            asleep(sprite(rest, size, 2)),
+            {"type": "Mouse", "anim": "Look:Animator", "CP": "CP", "LP": "CP/LP", "moveSpeed": 6,
+             "sp": "Look:SpriteRenderer", "hitbox": ".:BoxCollider2D", "bird": bird},
             # The body: a trigger at rest, solid during flight (the flight switches it).
             {"type": "BoxCollider2D", "isTrigger": True, "size": [0.5, 0.8]},
-            {"type": "Animator", "clips": [flipbook("walk", "IsMoving", [run, rest]),
-                                           squash("peck", "Peck", size)]},
         ],
-        "children": [pivot(), sight("MSight", 4.5), grab("mouse")],
+        "children": [look(asleep(sprite(rest, size, 2)),
+                          [flipbook("walk", "IsMoving", [run, rest]), squash("peck", "Peck", size)]),
+                     pivot(), sight("MSight", 4.5), grab("mouse")],
     }
     return anchor("BirdAnchor" if bird else "MouseAnchor", "m", "mouse", m)
 
@@ -126,13 +132,13 @@ def bunny():
     b = {
         "name": "Bunny",
         "components": [
-            {"type": "Bun", "anim": ".:Animator", "CP": "CP", "LP": "CP/LP", "moveSpeed": 6,
-             "sp": ".:SpriteRenderer"},
-            asleep(sprite("bunny", size, 2)),
+            {"type": "Bun", "anim": "Look:Animator", "CP": "CP", "LP": "CP/LP", "moveSpeed": 6,
+             "sp": "Look:SpriteRenderer"},
             {"type": "BoxCollider2D", "isTrigger": True, "size": [0.7, 1.0]},
-            {"type": "Animator", "clips": [flipbook("hop", "IsMoving", ["bunny_run", "bunny"], 0.12)]},
         ],
-        "children": [pivot(), sight("BSight", 5), grab("bunny")],
+        "children": [look(asleep(sprite("bunny", size, 2)),
+                          [flipbook("hop", "IsMoving", ["bunny_run", "bunny"], 0.12)]),
+                     pivot(), sight("BSight", 5), grab("bunny")],
     }
     return anchor("BunnyAnchor", "bn", "bun", b)
 
@@ -144,20 +150,19 @@ def boar(fox=False):
     b = {
         "name": name,
         "components": [
-            {"type": "Boar", "anim": ".:Animator", "CP": "CP", "LP": "CP/LP", "moveSpeed": 6,
-             "sp": ".:SpriteRenderer", "MeleeRange": reach, "fox": fox},
-            asleep(sprite("fox" if fox else "boar", size, 4)),
+            {"type": "Boar", "anim": "Look:Animator", "CP": "CP", "LP": "CP/LP", "moveSpeed": 6,
+             "sp": "Look:SpriteRenderer", "MeleeRange": reach, "fox": fox},
             {"type": "BoxCollider2D", "isTrigger": True, "size": [size[0] * 0.5, size[1] * 0.8]},
-            # After the boar on its object, so the animator sees the one-frame "Bite" in the
-            # frame it is raised and the attack area takes part in that frame's contacts.
-            {"type": "Animator", "clips": [
-                squash("trot", "IsMoving", size, loop=True, length=0.4),
-                {"name": "bite", "bool": "Bite", "length": 0.2, "tracks": [
-                    {"path": "Attack", "component": "CircleCollider2D", "field": "enabled",
-                     "keys": [[0, True]]}]},
-            ]},
         ],
         "children": [
+            # Made after the boar, so the animator sees the one-frame "Bite" in the frame it
+            # is raised and the attack area takes part in that frame's contacts.
+            look(asleep(sprite("fox" if fox else "boar", size, 4)), [
+                squash("trot", "IsMoving", size, loop=True, length=0.4),
+                {"name": "bite", "bool": "Bite", "length": 0.2, "tracks": [
+                    {"path": "../Attack", "component": "CircleCollider2D", "field": "enabled",
+                     "keys": [[0, True]]}]},
+            ]),
             pivot(),
             sight("BSight1", 7 if fox else 6, "boar", {"nah": False}),
             # The tusks (teeth): what hurts the snake, switched on by the bite.

@@ -48,7 +48,7 @@ TEST_F(Meadow, TheFirstViewWakesTheNearCreaturesOnly) {
   EXPECT_EQ(boars_up, 0) << "boars and foxes all sleep beyond the view";
   EXPECT_EQ(boars_far, 4);
   for (auto* m : e.find_all<game::Mouse>())
-    if (!m->is_active_and_enabled()) EXPECT_FALSE(m->sp->enabled());
+    EXPECT_EQ(m->sp->enabled(), m->is_active_and_enabled()) << "drawn only when up";
 
   auto* es = game::EnemySpawns::es.get();
   ASSERT_NE(es, nullptr);
