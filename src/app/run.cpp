@@ -192,6 +192,11 @@ int run_headless(const Options& opt, eng::Engine& e) {
     }
     eng::DrawSystem::of(e).set_backend(&shot->drawer());
   }
+  // However the run ends, the engine is not left holding the picture's drawer.
+  struct Unhook {
+    eng::Engine& e;
+    ~Unhook() { eng::DrawSystem::of(e).set_backend(nullptr); }
+  } unhook{e};
 #endif
   if (int code = prepare(opt, e); code >= 0) return code;
   const float dt = static_cast<float>(opt.dt);
@@ -209,7 +214,6 @@ int run_headless(const Options& opt, eng::Engine& e) {
   if (shot) {
     auto& ds = eng::DrawSystem::of(e);
     if (frames == 0) ds.backend()->draw(eng::build_draw_list(e));
-    ds.set_backend(nullptr);
     std::string err;
     if (!shot->save_png(opt.screenshot, err)) {
       std::cerr << "snek: --screenshot: " << err << "\n";

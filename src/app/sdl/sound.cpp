@@ -112,14 +112,17 @@ SdlMixer::~SdlMixer() {
 const SdlMixer::Clip* SdlMixer::clip_for(const eng::VoiceStart& v) {
   auto it = clips_.find(v.clip.name);
   if (it == clips_.end() || !it->second.chunk) return nullptr;
-  const int hundredths = static_cast<int>(std::lround(v.pitch * 100));
-  if (hundredths == 100) return &it->second;
-  // Another playback rate is another chunk, resampled once and kept.
-  auto key = std::make_pair(v.clip.name, hundredths);
+  // Another playback rate is another chunk, resampled once and kept. Rates are taken in
+  // quarter semitones (closer than an ear tells apart) so random pitches make a bounded
+  // number of copies, and long clips (music, ambience) are not copied at all.
+  const int quarters = std::clamp(static_cast<int>(std::lround(48 * std::log2(v.pitch))), -96, 96);
+  const size_t in_frames = it->second.pcm.size() / 2;
+  if (quarters == 0 || in_frames > static_cast<size_t>(kMaxPitchedSeconds * rate_))
+    return &it->second;
+  auto key = std::make_pair(v.clip.name, quarters);
   if (auto p = pitched_.find(key); p != pitched_.end()) return &p->second;
   const std::vector<int16_t>& src = it->second.pcm;
-  const size_t in_frames = src.size() / 2;
-  const double step = hundredths / 100.0;
+  const double step = std::exp2(quarters / 48.0);
   const size_t out_frames = std::max<size_t>(1, static_cast<size_t>(in_frames / step));
   Clip c;
   c.pcm.resize(out_frames * 2);

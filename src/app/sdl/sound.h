@@ -50,6 +50,8 @@ class SdlMixer final : public eng::Mixer {
   static constexpr int kMaxChannels = 64;
   // A stopped voice fades out over this many milliseconds instead of being cut.
   static constexpr int kStopFadeMs = 25;
+  // Clips longer than this play at their own pitch whatever the source asks.
+  static constexpr double kMaxPitchedSeconds = 4;
 
  private:
   SdlMixer() = default;
@@ -70,7 +72,7 @@ class SdlMixer final : public eng::Mixer {
   int rate_ = 44100;
   bool open_ = false;
   std::map<std::string, Clip> clips_;
-  std::map<std::pair<std::string, int>, Clip> pitched_;  // by clip and pitch in hundredths
+  std::map<std::pair<std::string, int>, Clip> pitched_;  // by clip and quarter semitones
   std::vector<Chan> chans_;
   std::unordered_map<eng::VoiceId, int> where_;
   // Voices of clips that could not be made: silent, but they last their length.
