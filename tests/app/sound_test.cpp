@@ -114,9 +114,9 @@ TEST_F(SoundTest, AClipWithoutARecipeIsSilentButLastsItsLength) {
 }
 
 TEST_F(SoundTest, AnotherPitchIsAnotherLength) {
-  // Twice the rate: half as long.
-  eng::VoiceId fast = mixer->start({blip, 1, 2.0f, false});
-  eng::VoiceId slow = mixer->start({blip, 1, 0.5f, false});
+  // Twice the rate: half as long (0.15 s); half the rate: twice as long (0.6 s).
+  eng::VoiceId fast = mixer->start({hum, 1, 2.0f, false});
+  eng::VoiceId slow = mixer->start({hum, 1, 0.5f, false});
   ASSERT_TRUE(fast && slow);
   EXPECT_TRUE(gone_within(fast, 2000));
   EXPECT_EQ(mixer->state(slow), VoiceState::Playing);
