@@ -144,3 +144,73 @@ TEST_F(CreatureStates, DrawsAreWholeNumbersAndMayCountDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each owner rests and wanders on its drawn timers and turns to its threat at once, also
+// when a timer runs out in the same frame (the middle state then comes and goes).
+template <class C>
+void set_threat(C* c, eng::GameObject* g) {
+  if constexpr (std::is_same_v<C, game::Boar>)
+    c->TargetE = g;
+  else
+    c->FTarget = g;
+}
+
+struct OwnerStates : CreatureWorld {
+  template <class C, class Idle, class Patrol, class Threatened>
+  void check(const char* name) {
+    SCOPED_TRACE(name);
+    C* c = awake<C>(name, {0, 0, 0});
+    frames(1);
+    for (int round = 0; round < 2; ++round) {
+      auto* p = state<Patrol>(c);
+      ASSERT_NE(p, nullptr);
+      const float walk = p->patrolDuration - p->patrolTimer;
+      EXPECT_TRUE(p->patrolDuration >= 1 && p->patrolDuration <= 5) << p->patrolDuration;
+      EXPECT_NEAR(until([&] { return state<Idle>(c) != nullptr; }, 10), walk, 1.5 * kDt);
+      const float rest = state<Idle>(c)->idleDuration;
+      EXPECT_TRUE(rest >= 1 && rest <= 9) << rest;
+      EXPECT_NEAR(until([&] { return state<Patrol>(c) != nullptr; }, 10), rest, 1.5 * kDt);
+      frames(1);
+    }
+    for (bool from_idle : {false, true}) {
+      SCOPED_TRACE(from_idle ? "idle timer runs out" : "patrol timer runs out");
+      set_threat(c, nullptr);
+      if (from_idle) {
+        c->ChangeState(std::make_unique<Idle>());
+        auto* i = state<Idle>(c);
+        i->idleTimer = i->idleDuration - kDt / 2;
+      } else {
+        c->ChangeState(std::make_unique<Patrol>());
+        auto* p = state<Patrol>(c);
+        p->patrolTimer = p->patrolDuration - kDt / 2;
+      }
+      set_threat(c, head_go);
+      frames(1);
+      EXPECT_NE(state<Threatened>(c), nullptr) << "the second change of the frame holds";
+    }
+    set_threat(c, nullptr);
+    e.destroy(&c->game_object());
+    frames(1);
+  }
+};
+
+TEST_F(OwnerStates, TimersAndThreatsOfEachOwner) {
+  check<game::Mouse, game::IdleState, game::PatrolState, game::FleeState>("mouse");
+  check<game::Bun, game::IdleState1, game::PatrolState1, game::FleeState1>("bunny");
+  check<game::Boar, game::IdleState3, game::PatrolState3, game::AttackState>("boar");
+}
+
+TEST_F(OwnerStates, ABoarThatLosesItsTargetRestsAndTrotsSlowly) {
+  auto* b = awake<game::Boar>("Boar", {0, 0, 0});
+  b->TargetE = head_go;
+  frames(2);
+  ASSERT_NE(state<game::AttackState>(b), nullptr);
+  b->TargetE = nullptr;
+  frames(1);
+  EXPECT_NE(state<game::IdleState3>(b), nullptr);
+  EXPECT_EQ(b->moveSpeed, 3.f) << "after a charge, until the next patrol";
+}
+
+}  // namespace
