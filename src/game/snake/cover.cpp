@@ -21,6 +21,12 @@ void Sniff::start() {
   if (!test) start_routine("Speeg", Speeg());
 }
 
+void Sniff::on_enable() {
+  if (!started()) return;  // the first set-up is start's
+  transcale = 1;
+  if (!test) start_routine("Speeg", Speeg());
+}
+
 void Sniff::update() {
   eng::GameObject& g = game_object();
   g.set_local_scale({transcale, transcale, g.local_scale().z});

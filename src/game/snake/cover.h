@@ -40,6 +40,9 @@ class Sniff : public eng::Component {
   }
 
   void start() override;
+  // A mark taken from its pool again after it faded starts a fresh fade; without one it
+  // would stay taken and unseen for good, and the pool would grow without end.
+  void on_enable() override;
   void update() override;
   eng::Routine Speeg();
 };

@@ -134,6 +134,18 @@ TEST_F(Scent, ShrinksInTenStepsOverFiftySeconds) {
   EXPECT_FALSE(g->active_self()) << "gone at fifty seconds";
 }
 
+TEST_F(Scent, AMarkTakenAgainAfterItFadedFadesAfresh) {
+  game::Sniff* s = mark(false);
+  eng::GameObject* g = s->game_object_ptr();
+  run_for(50.5);
+  ASSERT_FALSE(g->active_self());
+  g->set_active(true);  // taken from the pool again
+  run_for(4.9);
+  EXPECT_NEAR(s->transcale, 1.f, 1e-4f);
+  run_for(45.5);
+  EXPECT_FALSE(g->active_self()) << "and goes back to the pool";
+}
+
 TEST_F(Scent, APermanentMarkNeverShrinksAndTimeScaleZeroFreezesTheFade) {
   game::Sniff* p = mark(true);
   game::Sniff* f = mark(false);
