@@ -58,3 +58,5 @@ void BM_BuildDrawList(benchmark::State& st) {
 BENCHMARK(BM_BuildDrawList)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
