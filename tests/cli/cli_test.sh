@@ -53,4 +53,18 @@ assert probe["type"] == "LifecycleProbe" and probe["toggleEvery"] == 0.5
 assert probe["steps"] == 5, probe["steps"]  # started at frame 1, every 0.5 s
 assert [o["path"] for o in mid["objects"]] == ["/Switcher", "/Blinker", "/Doomed"]
 PY
+# A whole catch, from the first bite to the meal, through the named controls only.
+DIR=$(cd "$(dirname "$0")" && pwd)
+"$SNEK" --headless --content "$CONTENT" --scene meadow --seed 1 --seconds 9 \
+  --input "$DIR/catch_mouse.txt" --data-dir "$tmp/data" --dump "$tmp/catch.json" 2>"$tmp/err" ||
+  { echo "FAIL: catch run"; cat "$tmp/err"; fail=1; }
+python3 - "$tmp/catch.json" <<'PY' || fail=1
+import json, sys
+d = json.load(open(sys.argv[1]))
+run = next(o for o in d["objects"] if o["path"] == "/Run")["components"][0]
+assert run["mouse"] == 1, run["mouse"]
+assert run["Daystuff"][0] == 5, run["Daystuff"][:3]
+head = next(o for o in d["objects"] if o["path"] == "/Player/Snake/Head")["components"][0]
+assert not head["biting"]
+PY
 exit $fail
