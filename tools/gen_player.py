@@ -322,6 +322,9 @@ def hud():
         "children": [
             joystick("Move", "move", [0, 0], [170, 170], 240),
             joystick("Sprint", "sprint", [0, 0], [400, 110], 130),
+            # Tells the sprint joystick from the move joystick at a glance.
+            {"name": "SprintIcon", "components": [rect([0, 0], [400, 195], [44, 44]),
+                                                  image("icon_sprint", [1, 1, 1, 0.9])]},
             button("TurnLeft", "turn-left", [1, 0], [-330, 110], 130, "icon_turn_left",
                    {"holdActive": "/Player/Markers/LGo"}),
             button("TurnRight", "turn-right", [1, 0], [-170, 110], 130, "icon_turn_right",
