@@ -98,7 +98,7 @@ def snake():
                 "ButtonR": "/Player/HUD/Controls/ArrowRight",
                 "Fboi": "/Player/FoodRunner",
             },
-            {"type": "SpriteRenderer", "sprite": "snake_head", "sortingOrder": 3, "size": [1.1, 1.1]},
+            {"type": "SpriteRenderer", "sprite": "snake_head", "sortingOrder": 3, "size": [1.35, 1.35]},
             # The head's trigger area: it carries the cover, water, rock and attack areas
             # to the head. The two colliders the head switches between sit on children, so
             # switching them never looks like leaving an area.
