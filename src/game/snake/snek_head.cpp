@@ -37,7 +37,7 @@ void stop(const eng::Ref<eng::AudioSource>& s) {
 }  // namespace
 
 bool SnekHead::deflected(const eng::Joystick* j) {
-  return j && (j->Horizontal() != 0.f || j->Vertical() != 0.f);
+  return j && j->deflected();
 }
 
 void SnekHead::awake() { eng::claim_handle(sh, this); }
