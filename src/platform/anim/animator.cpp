@@ -465,6 +465,23 @@ void Animator::start_clip(size_t i) {
   apply(i, true);
 }
 
+namespace {
+// Writes the numbers of a component-field track into its field: the clip's values while it
+// plays and the saved ones when it stops go through the same place.
+void write_component_value(AnimTarget t, Component* comp, void* field, const double* v) {
+  auto f = [&](int j) { return static_cast<float>(v[j]); };
+  switch (t) {
+    case AnimTarget::Enabled: comp->set_enabled(v[0] != 0); break;
+    case AnimTarget::Float: *static_cast<float*>(field) = f(0); break;
+    case AnimTarget::Double: *static_cast<double*>(field) = v[0]; break;
+    case AnimTarget::Vec2: *static_cast<Vec2*>(field) = {f(0), f(1)}; break;
+    case AnimTarget::Vec3: *static_cast<Vec3*>(field) = {f(0), f(1), f(2)}; break;
+    case AnimTarget::Color: *static_cast<Color*>(field) = {f(0), f(1), f(2), f(3)}; break;
+    default: break;
+  }
+}
+}  // namespace
+
 void Animator::apply(size_t i, bool force) {
   const AnimClip& c = clips[i];
   ClipState& s = state_[i];
@@ -528,23 +545,15 @@ void Animator::apply(size_t i, bool force) {
         go->set_active(v[0] != 0);
         break;
       case AnimTarget::Enabled:
-        comp->set_enabled(v[0] != 0);
-        break;
       case AnimTarget::Float:
-        *static_cast<float*>(ts.field) = v[0];
-        break;
       case AnimTarget::Double:
-        *static_cast<double*>(ts.field) = v[0];
-        break;
       case AnimTarget::Vec2:
-        *static_cast<Vec2*>(ts.field) = {v[0], v[1]};
-        break;
       case AnimTarget::Vec3:
-        *static_cast<Vec3*>(ts.field) = {v[0], v[1], v[2]};
+      case AnimTarget::Color: {
+        const double d[4] = {v[0], v[1], v[2], v[3]};
+        write_component_value(tr.target, comp, ts.field, d);
         break;
-      case AnimTarget::Color:
-        *static_cast<Color*>(ts.field) = {v[0], v[1], v[2], v[3]};
-        break;
+      }
       case AnimTarget::Stepped: {
         NoRefs ctx;
         std::string err;
@@ -580,22 +589,12 @@ void Animator::stop_clip(ClipState& s) {
         go->set_active(ts.saved[0] != 0);
         break;
       case AnimTarget::Enabled:
-        comp->set_enabled(ts.saved[0] != 0);
-        break;
       case AnimTarget::Float:
-        *static_cast<float*>(ts.field) = f(0);
-        break;
       case AnimTarget::Double:
-        *static_cast<double*>(ts.field) = ts.saved[0];
-        break;
       case AnimTarget::Vec2:
-        *static_cast<Vec2*>(ts.field) = {f(0), f(1)};
-        break;
       case AnimTarget::Vec3:
-        *static_cast<Vec3*>(ts.field) = {f(0), f(1), f(2)};
-        break;
       case AnimTarget::Color:
-        *static_cast<Color*>(ts.field) = {f(0), f(1), f(2), f(3)};
+        write_component_value(ts.target, comp, ts.field, ts.saved);
         break;
       case AnimTarget::Stepped: {
         NoRefs ctx;
