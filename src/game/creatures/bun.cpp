@@ -195,18 +195,6 @@ void BitState1::Exit() { enemy->bit = false; }
 
 // ---------------------------------------------------------------- sight
 
-void BSight::start() { sh = SnekHead::sh; }
-
-void BSight::on_trigger_enter(eng::Collider2D& other) {
-  const bool hidden = sh && sh->hidden;
-  if (other.compare_tag("Sneek") && !hidden && moose) moose->FTarget = &other.game_object();
-}
-
-void BSight::on_trigger_exit(eng::Collider2D& other) {
-  const bool hidden = sh && sh->hidden;
-  if (other.compare_tag("Sneek") && !hidden && moose) moose->cantsee = true;
-}
-
 ENG_REGISTER_COMPONENT(Bun);
 ENG_REGISTER_COMPONENT(BSight);
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/creatures/enemy_state.h"
+#include "game/creatures/prey_sight.h"
 #include "game/creatures/walker.h"
 #include "game/snake/snek_head.h"
 #include "platform/anim/animator.h"
@@ -113,21 +114,8 @@ class BitState1 : public IEnemyState1 {
 };
 
 // The bunny's sight area, the same as the mouse's.
-class BSight : public eng::Component {
+class BSight : public PreySight<Bun> {
   ENG_COMPONENT(BSight)
- public:
-  eng::Ref<SnekHead> sh;
-  eng::Ref<Bun> moose;
-
-  template <class V>
-  void fields(V& v) {
-    v("sh", sh);
-    v("moose", moose);
-  }
-
-  void start() override;
-  void on_trigger_enter(eng::Collider2D& other) override;
-  void on_trigger_exit(eng::Collider2D& other) override;
 };
 
 }  // namespace game

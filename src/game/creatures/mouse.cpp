@@ -272,18 +272,6 @@ void BitState::Exit() { enemy->bit = false; }
 
 // ---------------------------------------------------------------- sight and pin
 
-void MSight::start() { sh = SnekHead::sh; }
-
-void MSight::on_trigger_enter(eng::Collider2D& other) {
-  const bool hidden = sh && sh->hidden;
-  if (other.compare_tag("Sneek") && !hidden && moose) moose->FTarget = &other.game_object();
-}
-
-void MSight::on_trigger_exit(eng::Collider2D& other) {
-  const bool hidden = sh && sh->hidden;
-  if (other.compare_tag("Sneek") && !hidden && moose) moose->cantsee = true;
-}
-
 void Mousesupp::update() {
   if (moose) moose->moveSpeed = 0;
 }

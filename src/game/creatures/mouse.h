@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "game/creatures/enemy_state.h"
+#include "game/creatures/prey_sight.h"
 #include "game/creatures/walker.h"
 #include "game/snake/snek_head.h"
 #include "platform/anim/animator.h"
@@ -132,21 +133,8 @@ class BitState : public IEnemyState {
 };
 
 // The mouse's sight area: a seen, unhidden snake head becomes the mouse's threat.
-class MSight : public eng::Component {
+class MSight : public PreySight<Mouse> {
   ENG_COMPONENT(MSight)
- public:
-  eng::Ref<SnekHead> sh;
-  eng::Ref<Mouse> moose;
-
-  template <class V>
-  void fields(V& v) {
-    v("sh", sh);
-    v("moose", moose);
-  }
-
-  void start() override;
-  void on_trigger_enter(eng::Collider2D& other) override;
-  void on_trigger_exit(eng::Collider2D& other) override;
 };
 
 // Holds a mouse in place while its states run; takes `spoog` with it when destroyed.
