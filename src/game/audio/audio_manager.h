@@ -4,9 +4,7 @@
 
 #include <vector>
 
-#include "game/creatures/boar.h"
-#include "game/creatures/bun.h"
-#include "game/creatures/mouse.h"
+#include "game/audio/voice_slots.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 
@@ -27,12 +25,10 @@ class AudioManager : public eng::Component {
   // Clip lists.
   Clips MouseSo, BirbSo, BoarSo, FoxSo, BunSo, QteSo, Pclipo;
   // Who holds each voice slot, by slot index; empty entries are free. The creatures take
-  // and release their slots themselves.
-  std::vector<eng::Ref<Mouse>> cmice = std::vector<eng::Ref<Mouse>>(3);
-  std::vector<eng::Ref<Mouse>> cbirb = std::vector<eng::Ref<Mouse>>(3);
-  std::vector<eng::Ref<Boar>> cboar = std::vector<eng::Ref<Boar>>(3);
-  std::vector<eng::Ref<Boar>> cfox = std::vector<eng::Ref<Boar>>(3);
-  std::vector<eng::Ref<Bun>> cbun = std::vector<eng::Ref<Bun>>(3);
+  // and release their slots themselves, through take_voice and release_voice.
+  using Holders = std::vector<eng::Ref<VoiceHolder>>;
+  Holders cmice = Holders(3), cbirb = Holders(3), cboar = Holders(3), cfox = Holders(3),
+          cbun = Holders(3);
   // How many creatures of each kind hold a voice slot (bees: how many bees there are).
   int MouseHm = 0, BirbHm = 0, BeeHm = 0, BoarHm = 0, FoxHm = 0, BunHm = 0;
 
@@ -77,6 +73,26 @@ class AudioManager : public eng::Component {
   }
 
   void awake() override;
+
+  // Gives `h` a slot of its kind if one is free (two or fewer held): the slot index is the
+  // count held before. A holder list shorter than the count is not written past its end;
+  // the slot is still held.
+  bool take_voice(Voice kind, VoiceHolder& h);
+  // Gives back the slot `h` holds, if it holds one.
+  void release_voice(Voice kind, VoiceHolder& h);
+  // Sets clip `clip` of the kind's clips on the source of slot `slot` and plays it. A slot
+  // or clip index past the end of its list plays nothing; a negative volume leaves the
+  // source's own.
+  void play_voice(Voice kind, int slot, int clip, float volume = -1);
+
+ private:
+  struct Table {
+    Holders& holders;
+    int& count;
+    std::vector<Source>& sources;
+    const Clips& clips;
+  };
+  Table table(Voice kind);
 };
 
 }  // namespace game

@@ -19,13 +19,6 @@ T* at(const std::vector<T>& v, int i) {
                                                   : nullptr;
 }
 
-eng::AudioSource* source_at(const std::vector<eng::Ref<eng::AudioSource>>& v, int i) {
-  auto* r = at(v, i);
-  return r ? r->get() : nullptr;
-}
-
-const eng::AudioClip* clip_at(const std::vector<eng::AudioClip>& v, int i) { return at(v, i); }
-
 void set_triggers(SnekHead& sh, bool on) {
   if (sh.cc) sh.cc->isTrigger = on;
   if (sh.cc2) sh.cc2->isTrigger = on;
@@ -167,23 +160,9 @@ void EnemyGrabbedTest::EatStuff() {
   if (!head || !sh || !m) return;
   AudioManager* am = AudioManager::am.get();
   if (head->MBite && sh->biting && current >= howmany && !constrict && ActiveB) {
-    if (am && !m->bird) {
-      eng::AudioSource* s = source_at(am->MouseAs, m->WhichAp);
-      const eng::AudioClip* c = clip_at(am->MouseSo, 1);
-      if (s && c) {
-        s->clip = *c;
-        s->Play();
-      }
-    }
-    if (am && m->bird) {
-      eng::AudioSource* s = source_at(am->BirbAs, m->WhichAp);
-      const eng::AudioClip* c = clip_at(am->BirbSo, 0);
-      if (s && c) {
-        s->volume = 0.5f;
-        s->clip = *c;
-        s->Play();
-      }
-    }
+    // The death cry goes out on the slot the creature last held, held now or not.
+    if (am && !m->bird) am->play_voice(Voice::Mouse, m->WhichAp, 1);
+    if (am && m->bird) am->play_voice(Voice::Bird, m->WhichAp, 0, 0.5f);
     if (cp) {
       sh->game_object().set_parent(cp.get());
       sh->game_object().set_position(cp->position());

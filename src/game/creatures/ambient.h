@@ -14,7 +14,6 @@ class Butterfly : public Walker {
   eng::Ref<eng::Animator> anim;
   bool bee = false;
   eng::Ref<eng::SpriteRenderer> sp;
-  bool AudioPlaying = false;  // counted among the humming bees
   float patrolTimer = 0, patrolDuration = 0;
   int which = 0;
 

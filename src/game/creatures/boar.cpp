@@ -1,6 +1,6 @@
 #include "game/creatures/boar.h"
 
-#include "game/creatures/voices.h"
+#include "game/audio/audio_manager.h"
 #include "game/population/enemy_spawns.h"
 #include "game/population/object_pooler.h"
 #include "game/snake/snek_head.h"
@@ -45,29 +45,25 @@ void Boar::call(int boar_clip, int fox_clip) {
   AudioManager* am = AudioManager::am.get();
   if (!AudioPlaying || !am) return;
   if (fox)
-    voices::play(am->FoxAs, am->FoxSo, WhichAp, fox_clip);
+    am->play_voice(Voice::Fox, WhichAp, fox_clip);
   else
-    voices::play(am->BoarAs, am->BoarSo, WhichAp, boar_clip);
+    am->play_voice(Voice::Boar, WhichAp, boar_clip);
 }
 
 void Boar::on_enable() {
   start_routine("smellsyo", smellsyo());
   AudioManager* am = AudioManager::am.get();
   if (!am) return;
-  if (!fox && voices::take(am->cboar, am->BoarHm, this, WhichAp, AudioPlaying))
+  if (!fox && am->take_voice(Voice::Boar, *this))
     start_routine("RandoSqueaks", RandoSqueaks());
   // A fox holds its slot only for its sighting and bite calls.
-  if (fox) voices::take(am->cfox, am->FoxHm, this, WhichAp, AudioPlaying);
+  if (fox) am->take_voice(Voice::Fox, *this);
 }
 
 void Boar::on_disable() {
   if (!AudioPlaying) return;
-  if (AudioManager* am = AudioManager::am.get()) {
-    if (fox)
-      voices::release(am->cfox, am->FoxHm, WhichAp, AudioPlaying);
-    else
-      voices::release(am->cboar, am->BoarHm, WhichAp, AudioPlaying);
-  }
+  if (AudioManager* am = AudioManager::am.get())
+    am->release_voice(fox ? Voice::Fox : Voice::Boar, *this);
   AudioPlaying = false;
 }
 
@@ -114,7 +110,7 @@ eng::Routine Boar::smellsyo() {
     if (!moving) continue;
     auto* pool = ObjectPooler4::SharedInstance.get();
     if (eng::GameObject* mark = pool ? pool->GetPooledObject() : nullptr) {
-      voices::drop_mark(mark, game_object());
+      drop_mark(mark);
       co_await eng::seconds(0.1);
       moving = false;
     }

@@ -23,8 +23,6 @@ class Boar : public Walker {
   float MeleeRange = 0;
   bool moving = false;
   int spawn = 0;  // once-gate for restarting the idle calls
-  int WhichAp = 0;
-  bool AudioPlaying = false;
   bool fox = false;
 
   template <class V>

@@ -1,6 +1,6 @@
 #include "game/creatures/bun.h"
 
-#include "game/creatures/voices.h"
+#include "game/audio/audio_manager.h"
 #include "game/population/enemy_spawns.h"
 #include "game/population/object_pooler.h"
 
@@ -31,20 +31,20 @@ void Bun::set_moving(bool on) {
 
 void Bun::call() {
   AudioManager* am = AudioManager::am.get();
-  if (AudioPlaying && am) voices::play(am->BunAs, am->BunSo, WhichAp, 0);
+  if (AudioPlaying && am) am->play_voice(Voice::Bunny, WhichAp, 0);
 }
 
 void Bun::on_enable() {
   start_routine("smellsyo", smellsyo());
   AudioManager* am = AudioManager::am.get();
-  if (am && voices::take(am->cbun, am->BunHm, this, WhichAp, AudioPlaying))
+  if (am && am->take_voice(Voice::Bunny, *this))
     start_routine("RandoSqueaks", RandoSqueaks());
 }
 
 void Bun::on_disable() {
   if (!AudioPlaying) return;
   if (AudioManager* am = AudioManager::am.get())
-    voices::release(am->cbun, am->BunHm, WhichAp, AudioPlaying);
+    am->release_voice(Voice::Bunny, *this);
   AudioPlaying = false;
 }
 
@@ -89,7 +89,7 @@ eng::Routine Bun::smellsyo() {
     if (!moving) continue;
     auto* pool = ObjectPooler2::SharedInstance.get();
     if (eng::GameObject* mark = pool ? pool->GetPooledObject() : nullptr) {
-      voices::drop_mark(mark, game_object());
+      drop_mark(mark);
       co_await eng::seconds(0.1);
       moving = false;
     }

@@ -25,8 +25,6 @@ class Bun : public Walker {
   bool cantsee = false;
   bool moving = false;
   int spawn = 0;
-  bool AudioPlaying = false;
-  int WhichAp = 0;
   bool fleeing = false;
   bool test = false;  // not counted into the spawner's population
 

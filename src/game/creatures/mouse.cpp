@@ -1,6 +1,6 @@
 #include "game/creatures/mouse.h"
 
-#include "game/creatures/voices.h"
+#include "game/audio/audio_manager.h"
 #include "game/population/enemy_spawns.h"
 #include "game/population/object_pooler.h"
 
@@ -43,31 +43,27 @@ void Mouse::call(int bird_clip, float bird_volume) {
   AudioManager* am = AudioManager::am.get();
   if (!AudioPlaying || !am) return;
   if (bird)
-    voices::play(am->BirbAs, am->BirbSo, WhichAp, bird_clip, bird_volume);
+    am->play_voice(Voice::Bird, WhichAp, bird_clip, bird_volume);
   else
-    voices::play(am->MouseAs, am->MouseSo, WhichAp, 0);
+    am->play_voice(Voice::Mouse, WhichAp, 0);
 }
 
 void Mouse::on_enable() {
   AudioManager* am = AudioManager::am.get();
   if (!toot) {
     start_routine("smellsyo", smellsyo());
-    if (!bird && am && voices::take(am->cmice, am->MouseHm, this, WhichAp, AudioPlaying))
+    if (!bird && am && am->take_voice(Voice::Mouse, *this))
       start_routine("RandoSqueaks", RandoSqueaks());
   }
   // A bird outside the population still calls.
-  if (bird && am && voices::take(am->cbirb, am->BirbHm, this, WhichAp, AudioPlaying))
+  if (bird && am && am->take_voice(Voice::Bird, *this))
     start_routine("RandoBcall", RandoBcall());
 }
 
 void Mouse::on_disable() {
   if (!AudioPlaying) return;
-  if (AudioManager* am = AudioManager::am.get()) {
-    if (bird)
-      voices::release(am->cbirb, am->BirbHm, WhichAp, AudioPlaying);
-    else
-      voices::release(am->cmice, am->MouseHm, WhichAp, AudioPlaying);
-  }
+  if (AudioManager* am = AudioManager::am.get())
+    am->release_voice(bird ? Voice::Bird : Voice::Mouse, *this);
   AudioPlaying = false;
 }
 
@@ -119,7 +115,7 @@ eng::Routine Mouse::smellsyo() {
     if (moving && bird)
       if (auto* pool = ObjectPooler1::SharedInstance.get()) mark = pool->GetPooledObject();
     if (mark) {
-      voices::drop_mark(mark, game_object());
+      drop_mark(mark);
       co_await eng::seconds(0.1);
       moving = false;
     }

@@ -27,8 +27,6 @@ class Mouse : public Walker {
   eng::Ref<eng::GameObject> FTarget;
   bool bit = false;
   bool cantsee = false;  // the snake was seen leaving the sight area during this flight
-  bool AudioPlaying = false;
-  int WhichAp = 0;
   bool moving = false;  // moved since the last scent mark
   bool stuck = false;   // heading frozen for good
   bool fleeing = false;

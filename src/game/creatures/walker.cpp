@@ -62,4 +62,10 @@ void Walker::flatten() {
   if (p.z != 0.f) g.set_position({p.x, p.y, 0.f});
 }
 
+void Walker::drop_mark(eng::GameObject* mark) const {
+  mark->set_position(game_object().position());
+  mark->set_rotation(game_object().rotation());
+  mark->set_active(true);
+}
+
 }  // namespace game

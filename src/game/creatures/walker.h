@@ -3,6 +3,7 @@
 // walks towards and so never reaches.
 #pragma once
 
+#include "game/audio/voice_slots.h"
 #include "platform/core/engine.h"
 
 namespace game {
@@ -12,7 +13,8 @@ namespace game {
 // either way, so runs replay from their seed.
 int creature_range(int a, int b);
 
-class Walker : public eng::Component {
+// Every walker may hold a voice slot; the kinds that never call leave it untouched.
+class Walker : public VoiceHolder {
  public:
   float Lrot = 0;
   eng::Ref<eng::GameObject> CP, LP;
@@ -36,6 +38,8 @@ class Walker : public eng::Component {
   void step_towards(eng::Vec3 target, float delta);
   // The creature's position with z set to 0.
   void flatten();
+  // Places a free scent mark at the creature's position and rotation and activates it.
+  void drop_mark(eng::GameObject* mark) const;
 
  private:
   // The pivot's rotation after the last turn, and the heading it was turned to.

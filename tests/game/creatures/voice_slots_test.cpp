@@ -79,15 +79,15 @@ struct VoiceSlots : CreatureWorld {
 TEST_F(VoiceSlots, ThreePerKindTakenOnWakingAndGivenBackOnSleeping) {
   using M = game::Mouse;
   using Bo = game::Boar;
-  check(Kind<M, M>{"mouse", false, &AudioManager::MouseHm, &AudioManager::cmice,
+  check(Kind<M, game::VoiceHolder>{"mouse", false, &AudioManager::MouseHm, &AudioManager::cmice,
                    &AudioManager::MouseAs, "mouse_call"});
-  check(Kind<M, M>{"bird", true, &AudioManager::BirbHm, &AudioManager::cbirb, &AudioManager::BirbAs,
+  check(Kind<M, game::VoiceHolder>{"bird", true, &AudioManager::BirbHm, &AudioManager::cbirb, &AudioManager::BirbAs,
                    "bird_flee"});
-  check(Kind<game::Bun, game::Bun>{"bunny", false, &AudioManager::BunHm, &AudioManager::cbun,
+  check(Kind<game::Bun, game::VoiceHolder>{"bunny", false, &AudioManager::BunHm, &AudioManager::cbun,
                                    &AudioManager::BunAs, "bunny_call"});
-  check(Kind<Bo, Bo>{"boar", false, &AudioManager::BoarHm, &AudioManager::cboar,
+  check(Kind<Bo, game::VoiceHolder>{"boar", false, &AudioManager::BoarHm, &AudioManager::cboar,
                      &AudioManager::BoarAs, "boar_attack"});
-  check(Kind<Bo, Bo>{"fox", true, &AudioManager::FoxHm, &AudioManager::cfox, &AudioManager::FoxAs,
+  check(Kind<Bo, game::VoiceHolder>{"fox", true, &AudioManager::FoxHm, &AudioManager::cfox, &AudioManager::FoxAs,
                      "fox_attack"});
 }
 
