@@ -362,6 +362,7 @@ def hud():
         "components": [
             {"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "sortingOrder": 10},
             {"type": "CanvasScaler", "referenceResolution": [REF_W, REF_H], "matchWidthOrHeight": 1},
+            {"type": "Csca", "cs": ".:CanvasScaler"},
         ],
         "children": [
             bars,

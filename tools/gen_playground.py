@@ -56,7 +56,9 @@ def managers():
     return [
         obj("Run", comps=[{"type": "CoStuff", "Day": 1, "Daystuff": [0] * 200, "current": 0,
                            "cEnergy": 100, "End": False}]),
-        obj("Pause", comps=[{"type": "PauseMenu"}]),
+        obj("Settings", comps=[{"type": "SaveInfo", "Tut": False, "Change": 10}]),
+        # The pause menu, its panels and the HUD's pause button.
+        {"prefab": "pause", "name": "Pause"},
         obj("Goals", comps=[{"type": "Goals"}]),
         obj("Spawner", comps=[{"type": "EnemySpawns"}]),
         obj("Audio", comps=[{"type": "AudioManager"}]),
@@ -117,7 +119,8 @@ def text(s, size, color="#ffffff", enabled=True):
 def overlay_ui():
     prompts = obj("Prompts", comps=[{"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "sortingOrder": 5},
                                     {"type": "CanvasScaler", "referenceResolution": [1280, 720],
-                                     "matchWidthOrHeight": 1}],
+                                     "matchWidthOrHeight": 1},
+                                    {"type": "Csca", "cs": ".:CanvasScaler"}],
                   children=[
                       obj("PondPrompt", comps=[rect([0.5, 0.5], [0, 0], [300, 90]),
                                                {"type": "Text2Ws", "burrow": "Burrow:Text", "drink": "Drink:Text",
@@ -135,7 +138,8 @@ def overlay_ui():
                   ])
     banner = obj("Banner", comps=[{"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "sortingOrder": 6},
                                   {"type": "CanvasScaler", "referenceResolution": [1280, 720],
-                                   "matchWidthOrHeight": 1}],
+                                   "matchWidthOrHeight": 1},
+                                  {"type": "Csca", "cs": ".:CanvasScaler"}],
                  children=[obj("DayBanner", comps=[rect([0.5, 1], [0, -130], [260, 70]),
                                                    {"type": "Image", "sprite": "banner"},
                                                    {"type": "Day", "anim": ".:Animator", "DNum": "Number:Text"},

@@ -53,6 +53,7 @@ TEST_F(Body, RotationLagsAtEightyFiveDegreesASecond) {
   EXPECT_NEAR(segs[0]->euler_angles().z, 42.5f, 1.f);
   run_for(1.0);
   EXPECT_NEAR(segs[0]->euler_angles().z, 90.f, 1e-2f) << "no overshoot";
+  pause->paused = true;  // the pause menu holds the time scale every frame
   e.set_time_scale(0);
   head_go->set_rotation(eng::Quat::z_rotation(180));
   head_go->set_position({3, 3, 0});
@@ -150,6 +151,7 @@ TEST_F(Scent, APermanentMarkNeverShrinksAndTimeScaleZeroFreezesTheFade) {
   game::Sniff* p = mark(true);
   game::Sniff* f = mark(false);
   run_for(7);
+  pause->paused = true;  // the pause menu holds the time scale every frame
   e.set_time_scale(0);
   run_for(20);
   EXPECT_FLOAT_EQ(p->transcale, 1);
