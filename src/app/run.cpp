@@ -204,16 +204,23 @@ int run_headless(const Options& opt, eng::Engine& e) {
       opt.frames >= 0
           ? opt.frames
           : static_cast<long long>(std::llround((opt.seconds >= 0 ? opt.seconds : 10.0) / opt.dt));
+  bool ended_early = false;
   for (long long k = 0; k < frames; ++k) {
     if (int code = script.apply_due(e, k * opt.dt); code >= 0) return code;
     // The picture is of the final frame, drawn in that frame's own draw step.
     if (k == frames - 1 && !opt.screenshot.empty()) e.request_draw();
     e.step(dt);
+    // The game ended the application (the quit buttons): the run ends with this frame.
+    if (eng::Display::of(e).quit_requested()) {
+      ended_early = k < frames - 1;
+      break;
+    }
   }
+  (void)ended_early;  // only a picture needs it
 #ifdef SNEK_WINDOW
   if (shot) {
     auto& ds = eng::DrawSystem::of(e);
-    if (frames == 0) ds.backend()->draw(eng::build_draw_list(e));
+    if (frames == 0 || ended_early) ds.backend()->draw(eng::build_draw_list(e));
     std::string err;
     if (!shot->save_png(opt.screenshot, err)) {
       std::cerr << "snek: --screenshot: " << err << "\n";

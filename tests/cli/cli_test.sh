@@ -67,4 +67,19 @@ assert run["Daystuff"][0] == 5, run["Daystuff"][:3]
 head = next(o for o in d["objects"] if o["path"] == "/Player/Snake/Head")["components"][0]
 assert not head["biting"]
 PY
+# The scene flow headless: the title's start leads into the tutorial on a first start; the
+# pause menu's quit ends the run early and the settings holder writes its file.
+printf '1 press start\n' >"$tmp/start.txt"
+"$SNEK" --headless --content "$CONTENT" --scene title --seconds 2 --input "$tmp/start.txt" \
+  --data-dir "$tmp/flow" --dump "$tmp/start.json" 2>"$tmp/err" || { echo "FAIL: title run"; cat "$tmp/err"; fail=1; }
+printf '1 press pause\n1.5 press quit\n' >"$tmp/quit.txt"
+"$SNEK" --headless --content "$CONTENT" --scene tutorial --seconds 20 --input "$tmp/quit.txt" \
+  --data-dir "$tmp/flow" --dump "$tmp/quit.json" 2>"$tmp/err" || { echo "FAIL: quit run"; cat "$tmp/err"; fail=1; }
+[[ -f "$tmp/flow/playersketchInfo.dat" ]] || { echo "FAIL: no settings file after quitting"; fail=1; }
+python3 - "$tmp/start.json" "$tmp/quit.json" <<'PY' || fail=1
+import json, sys
+start, quit = (json.load(open(p)) for p in sys.argv[1:])
+assert start["scene"] == "tutorial", start["scene"]
+assert quit["frame"] < 120, quit["frame"]  # ended by the quit button, not after 20 s
+PY
 exit $fail
