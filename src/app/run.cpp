@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "app/options.h"
 #include "platform/backend/display.h"
@@ -26,19 +27,32 @@ namespace app {
 
 namespace {
 
-// The content folder sits beside the executable or a few levels above it (a build
-// folder inside the source tree), so the game runs from any working directory.
+// The content folder (scenes/ and assets/): beside the executable or a few levels above
+// it (a build folder inside the source tree), share/snek beside its bin/ (an install,
+// wherever the prefix was moved), the prefix it was built for, and last the source tree
+// it was built from (a build folder anywhere else). So the game runs from any working
+// directory.
+bool is_content(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_directory(dir / "scenes", ec) && fs::is_directory(dir / "assets", ec);
+}
+
 fs::path find_content(const char* argv0) {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) exe = fs::absolute(argv0, ec);
+  std::vector<fs::path> places;
   fs::path dir = exe.parent_path();
   for (int i = 0; i < 5 && !dir.empty(); ++i) {
-    if (fs::is_directory(dir / "scenes", ec)) return dir;
-    if (fs::is_directory(dir / "share" / "snek" / "scenes", ec)) return dir / "share" / "snek";
+    places.push_back(dir);
+    if (i == 1) places.push_back(dir / SNEK_DATA_SUBDIR);
     if (dir == dir.parent_path()) break;
     dir = dir.parent_path();
   }
+  places.push_back(SNEK_INSTALL_CONTENT);
+  places.push_back(SNEK_BUILD_CONTENT);
+  for (const fs::path& p : places)
+    if (is_content(p)) return p;
   return fs::current_path(ec);
 }
 
