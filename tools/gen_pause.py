@@ -15,6 +15,7 @@ REF_W, REF_H = 1280, 720
 INK = "#fdf3d8"      # text on the dark panels
 PAPER = "#ffffff"    # the panels' tint
 DISPLAY = "/Pause/Canvas/Panel/Display"
+PAUSE_BOX = "/Pause/Canvas/Panel/Box"
 
 
 def canvas_components(order):
@@ -60,7 +61,7 @@ def display_panel():
                ("quality-2", "Med", "Medium"), ("quality-3", "High", "High")]
     kids = [
         caption("Title", [0, 190], [500, 60], "Display", 44),
-        caption("ScalingLabel", [0, 110], [500, 40], "Screen scaling (width 0 to height 10)", 24),
+        caption("ScalingLabel", [0, 110], [500, 40], "Screen scaling", 26),
         label_button("Down", "screen-down", [-120, 50], [80, 70], "-", call("ScreenDown"), font=40),
         {"name": "Number", "components": [rect([0.5, 0.5], [0, 50], [120, 70]), text("10", 40, INK)]},
         label_button("Up", "screen-up", [120, 50], [80, 70], "+", call("ScreenUp"), font=40),
@@ -69,9 +70,10 @@ def display_panel():
     for i, (control, op, label) in enumerate(quality):
         kids.append(label_button(f"Quality{i}", control, [-225 + 150 * i, -90], [140, 60], label,
                                  call(op), font=22))
+    # The pause panel's own box steps aside while the display panel is up.
     kids.append(label_button("Back", "display-close", [0, -185], [220, 60], "Back",
-                             {"deactivateOnPress": DISPLAY}))
-    p = panel("Display", [640, 480], kids, active=False, dim=False)
+                             {"deactivateOnPress": DISPLAY, "activateOnPress": PAUSE_BOX}))
+    p = panel("Display", [640, 480], kids, active=False)
     # TestC on the panel itself: its Number and the scaler of this canvas.
     p["components"].append({"type": "TestC", "cs": "/Pause/Canvas:CanvasScaler", "Number": DISPLAY + "/Box/Number:Text"})
     return p
@@ -82,7 +84,7 @@ def pause_panel():
         caption("Title", [0, 170], [500, 70], "Paused", 52),
         label_button("Resume", "resume", [0, 85], [300, 64], "Resume", {"activateOnPress": "/Pause/Markers/ResumeGo"}),
         label_button("DisplayButton", "display", [0, 10], [300, 64], "Display",
-                     {"activateOnPress": DISPLAY}),
+                     {"activateOnPress": DISPLAY, "deactivateOnPress": PAUSE_BOX}),
         label_button("Menu", "menu", [0, -65], [300, 64], "Main menu", {"activateOnPress": "/Pause/Markers/MenuGo"}),
         label_button("Quit", "quit", [0, -140], [300, 64], "Quit the game", {"activateOnPress": "/Pause/Markers/QuitGo"}),
     ]
