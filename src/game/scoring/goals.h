@@ -11,11 +11,13 @@ class Goals : public eng::Component {
   static inline eng::Ref<Goals> gols;
   bool mouseB = false;  // a mouse was eaten
   bool birdB = false;   // a bird was eaten
+  int matetimes = 0;    // matings completed
 
   template <class V>
   void fields(V& v) {
     v("mouseB", mouseB);
     v("birdB", birdB);
+    v("matetimes", matetimes);
   }
 
   void awake() override;

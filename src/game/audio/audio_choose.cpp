@@ -1,0 +1,7 @@
+#include "game/audio/audio_choose.h"
+
+namespace game {
+
+ENG_REGISTER_COMPONENT(AudioChoose);
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#include "game/population/scent_point.h"
+
+#include "game/audio/audio_manager.h"
+#include "game/run/co_stuff.h"
+#include "game/snake/snek_head.h"
+#include "platform/input/input.h"
+
+namespace game {
+
+template <class Self>
+void ScentPointT<Self>::show(bool on) {
+  if (eng::GameObject* m = sp.get()) m->set_active(on);
+  if (eng::SpriteRenderer* r = sps.get()) r->set_enabled(on);
+}
+
+template <class Self>
+eng::Routine ScentPointT<Self>::Stuff() {
+  for (;;) {
+    // While the scent view is not available the markers keep whatever state they have.
+    if (const SnekHead* sh = SnekHead::sh.get(); sh && sh->toggle) show(sh->On);
+    co_await eng::seconds(0.25);
+  }
+}
+
+template class ScentPointT<SPoint>;
+template class ScentPointT<SPoint1>;
+
+void SPoint::update() {
+  const SnekHead* sh = SnekHead::sh.get();
+  if (shown() && !(sh && sh->On)) show(false);
+}
+
+void SPoint::on_trigger_enter(eng::Collider2D& other) {
+  if (!other.compare_tag("Sneek") || !shown()) return;
+  if (AudioManager* am = AudioManager::am.get()) {
+    const int k = engine().random_range(0, 4);
+    eng::AudioSource* s = am->PointAs.get();
+    if (s && static_cast<size_t>(k) < am->Pclipo.size()) {
+      s->clip = am->Pclipo[k];
+      s->Play();
+    }
+  }
+  if (CoStuff* cs = CoStuff::cs.get()) cs->Spoints += 1;
+  // Destroyed at once: the head's other colliders entering in the same pass find it gone.
+  engine().destroy(&game_object());
+}
+
+void SPoint1::update() {
+  const SnekHead* sh = SnekHead::sh.get();
+  const bool released = eng::Input::of(engine()).key_up(eng::Key::LCtrl);
+  if (released || (shown() && !(sh && sh->moo))) show(false);
+}
+
+void SPoint1::on_trigger_enter(eng::Collider2D& other) {
+  if (other.compare_tag("Sneek")) engine().destroy(&game_object());
+}
+
+ENG_REGISTER_COMPONENT(SPoint);
+ENG_REGISTER_COMPONENT(SPoint1);
+
+}  // namespace game
