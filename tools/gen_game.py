@@ -544,7 +544,8 @@ def hints():
              "anchoredPosition": [0, 150], "sizeDelta": [640, 44]},
             {"type": "Text", "text": s, "fontSize": 26, "color": "#fff4c8", "alignment": "Center"}])
     return obj("Hints", comps=[{"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "sortingOrder": 7},
-                               {"type": "CanvasScaler", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1}],
+                               {"type": "CanvasScaler", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1},
+                               {"type": "Csca", "cs": ".:CanvasScaler"}],
                children=[hint("Nest", "A nest: bite the eggs to eat them"),
                          hint("Stream", "The stream: press interact at the water to drink"),
                          hint("Burrow", "A burrow: rest here to end the day")])

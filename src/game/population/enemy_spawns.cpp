@@ -8,7 +8,12 @@ namespace game {
 
 void EnemySpawns::awake() { eng::claim_handle(es, this); }
 
-void EnemySpawns::start() { start_routine("SpawnShit", SpawnShit()); }
+void EnemySpawns::start() {
+  // The small scenes' spawner only keeps the counts: it has nothing to make, and drawing
+  // for nothing would change their random sequence.
+  if (spawns.empty()) return;
+  start_routine("SpawnShit", SpawnShit());
+}
 
 eng::Routine EnemySpawns::SpawnShit() {
   for (;;) {
