@@ -4,11 +4,16 @@ namespace game {
 
 AudioManager::Table AudioManager::table(Voice kind) {
   switch (kind) {
-    case Voice::Mouse: return {cmice, MouseHm, MouseAs, MouseSo};
-    case Voice::Bird: return {cbirb, BirbHm, BirbAs, BirbSo};
-    case Voice::Boar: return {cboar, BoarHm, BoarAs, BoarSo};
-    case Voice::Fox: return {cfox, FoxHm, FoxAs, FoxSo};
-    case Voice::Bunny: break;
+    case Voice::Mouse:
+      return {cmice, MouseHm, MouseAs, MouseSo};
+    case Voice::Bird:
+      return {cbirb, BirbHm, BirbAs, BirbSo};
+    case Voice::Boar:
+      return {cboar, BoarHm, BoarAs, BoarSo};
+    case Voice::Fox:
+      return {cfox, FoxHm, FoxAs, FoxSo};
+    case Voice::Bunny:
+      break;
   }
   return {cbun, BunHm, BunAs, BunSo};
 }

@@ -3,27 +3,19 @@
 #pragma once
 
 #include "game/creatures/walker.h"
-#include "platform/anim/animator.h"
-#include "platform/render/sprite_renderer.h"
 
 namespace game {
 
 class Butterfly : public Walker {
   ENG_COMPONENT(Butterfly)
  public:
-  eng::Ref<eng::Animator> anim;
   bool bee = false;
-  eng::Ref<eng::SpriteRenderer> sp;
   float patrolTimer = 0, patrolDuration = 0;
   int which = 0;
 
   template <class V>
   void fields(V& v) {
-    v("anim", anim);
-    v("Lrot", Lrot);
-    v("CP", CP);
-    v("LP", LP);
-    v("moveSpeed", moveSpeed);
+    walker_fields(v);
     v("bee", bee);
     v("sp", sp);
     v("AudioPlaying", AudioPlaying);
@@ -41,22 +33,16 @@ class Butterfly : public Walker {
 class Lizard : public Walker {
   ENG_COMPONENT(Lizard)
  public:
-  eng::Ref<eng::Animator> anim;  // "IsMoving"
   float idleTimer = 0, idleDuration = 0;
   bool P = false;       // walking
   bool I = false;       // resting
   bool Shield = false;  // leaves "IsMoving" as authored
   float patrolTimer = 0, patrolDuration = 0;
-  eng::Ref<eng::SpriteRenderer> sp;
   int which = 0;
 
   template <class V>
   void fields(V& v) {
-    v("anim", anim);
-    v("Lrot", Lrot);
-    v("CP", CP);
-    v("LP", LP);
-    v("moveSpeed", moveSpeed);
+    walker_fields(v);
     v("idleTimer", idleTimer);
     v("idleDuration", idleDuration);
     v("P", P);

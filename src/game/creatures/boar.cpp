@@ -1,6 +1,5 @@
 #include "game/creatures/boar.h"
 
-#include "game/audio/audio_manager.h"
 #include "game/population/enemy_spawns.h"
 #include "game/population/object_pooler.h"
 #include "game/snake/snek_head.h"
@@ -8,8 +7,6 @@
 namespace game {
 
 namespace {
-
-float dt() { return eng::Engine::current().delta_time(); }
 
 bool snake_hidden() {
   SnekHead* sh = SnekHead::sh.get();
@@ -29,42 +26,17 @@ bool Boar::InMeleeRange() const {
   return t && eng::Vec3::distance(game_object().position(), t->position()) <= MeleeRange;
 }
 
-void Boar::ChangeState(std::unique_ptr<IEnemyState3> newState) {
-  currentState.change(std::move(newState), this);
-}
-
 void Boar::Tface() {
   if (TargetE) look_along(TargetE->position() - game_object().position());
 }
 
-void Boar::set_anim(const char* name, bool on) {
-  if (anim) anim->SetBool(name, on);
-}
-
-void Boar::call(int boar_clip, int fox_clip) {
-  AudioManager* am = AudioManager::am.get();
-  if (!AudioPlaying || !am) return;
-  if (fox)
-    am->play_voice(Voice::Fox, WhichAp, fox_clip);
-  else
-    am->play_voice(Voice::Boar, WhichAp, boar_clip);
-}
-
 void Boar::on_enable() {
   start_routine("smellsyo", smellsyo());
-  AudioManager* am = AudioManager::am.get();
-  if (!am) return;
-  if (!fox && am->take_voice(Voice::Boar, *this))
-    start_routine("RandoSqueaks", RandoSqueaks());
   // A fox holds its slot only for its sighting and bite calls.
-  if (fox) am->take_voice(Voice::Fox, *this);
-}
-
-void Boar::on_disable() {
-  if (!AudioPlaying) return;
-  if (AudioManager* am = AudioManager::am.get())
-    am->release_voice(fox ? Voice::Fox : Voice::Boar, *this);
-  AudioPlaying = false;
+  if (fox)
+    take_voice();
+  else if (take_voice())
+    start_routine("RandoSqueaks", calls_every_five_seconds([this] { call(0, -1); }));
 }
 
 void Boar::start() {
@@ -82,13 +54,12 @@ void Boar::update() {
   turn_pivot();
   if (!fox && AudioPlaying) {
     if (!TargetE && spawn == 0) {
-      start_routine("RandoSqueaks", RandoSqueaks());
+      start_routine("RandoSqueaks", calls_every_five_seconds([this] { call(0, -1); }));
       spawn += 1;
     }
     if (TargetE) stop_routine("RandoSqueaks");
   }
-  SnekHead* sh = SnekHead::sh.get();
-  if (sh && sh->inburrow) moveSpeed = 0;
+  if (snake_in_burrow()) moveSpeed = 0;
   if (!TargetE)
     face();
   else
@@ -104,56 +75,12 @@ void Boar::on_trigger_enter(eng::Collider2D& other) {
     moveSpeed = 1;  // the charge crawls until a new state sets the speed
 }
 
-eng::Routine Boar::smellsyo() {
-  for (;;) {
-    co_await eng::seconds(5);
-    if (!moving) continue;
-    auto* pool = ObjectPooler4::SharedInstance.get();
-    if (eng::GameObject* mark = pool ? pool->GetPooledObject() : nullptr) {
-      drop_mark(mark);
-      co_await eng::seconds(0.1);
-      moving = false;
-    }
-  }
-}
-
-eng::Routine Boar::RandoSqueaks() {
-  for (;;) {
-    co_await eng::seconds(5);
-    call(0, -1);
-  }
+eng::GameObject* BoarKind::scent_mark(Boar&) {
+  auto* pool = ObjectPooler4::SharedInstance.get();
+  return pool ? pool->GetPooledObject() : nullptr;
 }
 
 // ---------------------------------------------------------------- states
-
-void IdleState3::Enter(Boar* owner) {
-  enemy = owner;
-  idleDuration = static_cast<float>(creature_range(1, 10));
-}
-
-void IdleState3::Execute() {
-  enemy->set_anim("IsMoving", false);
-  idleTimer += dt();
-  if (idleTimer >= idleDuration) enemy->ChangeState(std::make_unique<PatrolState3>());
-  if (enemy->TargetE) enemy->ChangeState(std::make_unique<AttackState>());
-}
-
-void PatrolState3::Enter(Boar* owner) {
-  enemy = owner;
-  patrolDuration = static_cast<float>(creature_range(1, 6));
-  enemy->random_heading(which);
-  enemy->moveSpeed = 6;
-  enemy->moving = true;
-}
-
-void PatrolState3::Execute() {
-  patrolTimer += dt();
-  if (patrolTimer >= patrolDuration) enemy->ChangeState(std::make_unique<IdleState3>());
-  enemy->moving = true;
-  enemy->set_anim("IsMoving", true);
-  enemy->NMove();
-  if (enemy->TargetE) enemy->ChangeState(std::make_unique<AttackState>());
-}
 
 void AttackState::Enter(Boar* owner) {
   enemy = owner;
@@ -170,14 +97,14 @@ void AttackState::Execute() {
   if (in_range && enemy->TargetE && !canAttack) enemy->set_anim("IsMoving", false);
   if (!in_range && enemy->TargetE) {
     enemy->set_anim("IsMoving", true);
-    enemy->step_towards(enemy->TargetE->position(), enemy->moveSpeed * dt());
+    enemy->step_towards(enemy->TargetE->position(), enemy->moveSpeed * creature_dt());
   }
   if (!enemy->TargetE) enemy->ChangeState(std::make_unique<IdleState3>());
 }
 
 // The clock re-arms the bite every two seconds whether or not the boar bites.
 void AttackState::attack_step() {
-  attackTimer += dt();
+  attackTimer += creature_dt();
   enemy->set_anim("Bite", false);
   if (attackTimer >= attackCooldown) {
     attackTimer = 0;

@@ -4,34 +4,25 @@
 // done by the authored "BoarB" areas that the bite animation switches.
 #pragma once
 
-#include <memory>
-
-#include "game/creatures/enemy_state.h"
-#include "game/creatures/walker.h"
-#include "platform/anim/animator.h"
+#include "game/creatures/creature.h"
 #include "platform/physics2d/physics2d.h"
-#include "platform/render/sprite_renderer.h"
 
 namespace game {
 
-class Boar : public Walker {
+struct BoarKind;
+
+class Boar : public Creature<Boar> {
   ENG_COMPONENT(Boar)
  public:
-  eng::Ref<eng::Animator> anim;  // "IsMoving", "Bite"
-  eng::Ref<eng::SpriteRenderer> sp;
+  using Kind = BoarKind;
+
   eng::Ref<eng::GameObject> TargetE;  // the snake part being attacked
   float MeleeRange = 0;
-  bool moving = false;
-  int spawn = 0;  // once-gate for restarting the idle calls
   bool fox = false;
 
   template <class V>
   void fields(V& v) {
-    v("anim", anim);
-    v("Lrot", Lrot);
-    v("CP", CP);
-    v("LP", LP);
-    v("moveSpeed", moveSpeed);
+    walker_fields(v);
     v("sp", sp);
     v("currentState", currentState);
     v("TargetE", TargetE);
@@ -46,49 +37,34 @@ class Boar : public Walker {
   // A target is set and no further away than MeleeRange, z included.
   bool InMeleeRange() const;
 
-  void ChangeState(std::unique_ptr<IEnemyState3> newState);
-  IEnemyState3* current_state() const { return currentState.get(); }
-
   // Up axis towards TargetE.
   void Tface();
 
   void on_enable() override;
   void start() override;
   void update() override;
-  void on_disable() override;
   void on_trigger_enter(eng::Collider2D& other) override;
-
-  eng::Routine smellsyo();
-  eng::Routine RandoSqueaks();
 
   // Plays a call on the boar's (or fox's) sound slot, if it holds one; a clip index of -1
   // has no call for that kind.
-  void call(int boar_clip, int fox_clip);
-  void set_anim(const char* name, bool on);
-
- private:
-  StateSlot<Boar> currentState;
+  void call(int boar_clip, int fox_clip) { call_voice(fox ? fox_clip : boar_clip); }
 };
 
-class IdleState3 : public IEnemyState3 {
- public:
-  float idleTimer = 0, idleDuration = 0;
-  void Enter(Boar* owner) override;
-  void Execute() override;
-  void Exit() override {}
-  const char* name() const override { return "IdleState3"; }
+class AttackState;
+
+struct BoarKind : KindDefaults<Boar> {
+  using Threatened = AttackState;
+  static constexpr StateNames names{"IdleState3", "PatrolState3", nullptr, nullptr};
+
+  static eng::Ref<eng::GameObject>& threat(Boar& b) { return b.TargetE; }
+  static Voice voice(const Boar& b) { return b.fox ? Voice::Fox : Voice::Boar; }
+  static eng::GameObject* scent_mark(Boar& b);
 };
 
-class PatrolState3 : public IEnemyState3 {
- public:
-  float patrolTimer = 0, patrolDuration = 0;
-  int which = 0;
-  void Enter(Boar* owner) override;
-  void Execute() override;
-  void Exit() override {}
-  const char* name() const override { return "PatrolState3"; }
-};
+using IdleState3 = IdleStateOf<BoarKind>;
+using PatrolState3 = PatrolStateOf<BoarKind>;
 
+// Charges the target and bites on a two-second rhythm while in range.
 class AttackState : public IEnemyState3 {
  public:
   float attackTimer = 0, attackCooldown = 0;

@@ -3,44 +3,29 @@
 // once bitten.
 #pragma once
 
-#include <memory>
-
-#include "game/creatures/enemy_state.h"
+#include "game/creatures/creature.h"
 #include "game/creatures/prey_sight.h"
-#include "game/creatures/walker.h"
-#include "game/snake/snek_head.h"
-#include "platform/anim/animator.h"
 #include "platform/physics2d/physics2d.h"
-#include "platform/render/sprite_renderer.h"
 
 namespace game {
 
-class Mouse : public Walker {
+struct MouseKind;
+
+class Mouse : public Prey<Mouse> {
   ENG_COMPONENT(Mouse)
  public:
-  eng::Ref<eng::Animator> anim;  // "IsMoving", "Peck"
-  bool Exhausted = false;        // the sleep anchor's stay check leaves it asleep
-  eng::Ref<eng::SpriteRenderer> sp;
+  using Kind = MouseKind;
+
+  bool Exhausted = false;               // the sleep anchor's stay check leaves it asleep
   eng::Ref<eng::BoxCollider2D> hitbox;  // solid during flight, a trigger otherwise
   bool bird = false;
-  bool Ye = false;  // in flight: facing and bird size follow it
-  eng::Ref<eng::GameObject> FTarget;
-  bool bit = false;
-  bool cantsee = false;  // the snake was seen leaving the sight area during this flight
-  bool moving = false;  // moved since the last scent mark
-  bool stuck = false;   // heading frozen for good
-  bool fleeing = false;
-  int which = 0;      // 1 asks the "NonU" pass to peck
-  int spawn = 0;      // once-gate of the call stop in "NonU"
-  bool toot = false;  // outside the spawned population
+  bool stuck = false;  // heading frozen for good
+  int which = 0;       // 1 asks the "NonU" pass to peck
+  bool toot = false;   // outside the spawned population
 
   template <class V>
   void fields(V& v) {
-    v("anim", anim);
-    v("Lrot", Lrot);
-    v("CP", CP);
-    v("LP", LP);
-    v("moveSpeed", moveSpeed);
+    walker_fields(v);
     v("Exhausted", Exhausted);
     v("sp", sp);
     v("hitbox", hitbox);
@@ -60,75 +45,48 @@ class Mouse : public Walker {
     v("currentState", currentState);
   }
 
-  // The only way the current state is replaced (also from the capture).
-  void ChangeState(std::unique_ptr<IEnemyState> newState);
-  IEnemyState* current_state() const { return currentState.get(); }
-
-  // Up axis directly away from FTarget.
-  void Fface();
-  // Directly away from FTarget by moveSpeed x frame time; nothing without a target.
-  void FMove();
-
   void on_enable() override;
   void start() override;
   void update() override;
-  void on_disable() override;
-  void on_trigger_enter(eng::Collider2D& other) override;
 
-  eng::Routine smellsyo();
   eng::Routine Peck();
-  eng::Routine RandoSqueaks();
-  eng::Routine RandoBcall();
   eng::Routine NonU();
 
   // Plays a call on this mouse's sound slot, if it holds one: clip `MouseSo[0]` for a
   // mouse; `BirbSo[bird_clip]` at `bird_volume` for a bird.
   void call(int bird_clip, float bird_volume);
   void set_sorting(int order);
-  void set_moving(bool on);
 
  private:
-  StateSlot<Mouse> currentState;
+  friend struct MouseKind;
+  // A bird draws above the ground cover while it walks or flies.
+  void walk_sorting(bool up);
 };
 
-class IdleState : public IEnemyState {
- public:
-  float idleTimer = 0, idleDuration = 0;
-  void Enter(Mouse* owner) override;
-  void Execute() override;
-  void Exit() override;
-  const char* name() const override { return "IdleState"; }
+// The mouse's own additions to the shared states: the peck drawn while resting, the
+// frozen heading, the solid body and the calls in flight, and the bird's drawing order.
+struct MouseKind : PreyKind<Mouse> {
+  using Threatened = FleeStateOf<MouseKind>;
+  static constexpr StateNames names{"IdleState", "PatrolState", "FleeState", "BitState"};
+  static constexpr float flight_speed = 8, after_flight_speed = 6;
+  static constexpr double scent_every = 3;
+
+  static Voice voice(const Mouse& m) { return m.bird ? Voice::Bird : Voice::Mouse; }
+  static eng::GameObject* scent_mark(Mouse& m);
+  static bool heading_frozen(const Mouse& m) { return m.stuck; }
+  static void rest(Mouse& m);
+  static void end_rest(Mouse& m);
+  static void walking(Mouse& m) { m.walk_sorting(true); }
+  static void end_walk(Mouse& m) { m.walk_sorting(false); }
+  static void start_flight(Mouse& m);
+  static void end_flight(Mouse& m);
+  static void bitten(Mouse& m) { m.call(0, 0.75f); }
 };
 
-class PatrolState : public IEnemyState {
- public:
-  float patrolTimer = 0, patrolDuration = 0;
-  int which = 0;
-  void Enter(Mouse* owner) override;
-  void Execute() override;
-  void Exit() override;
-  const char* name() const override { return "PatrolState"; }
-};
-
-class FleeState : public IEnemyState {
- public:
-  float patrolTimer = 0, patrolDuration = 0;
-  int which = 0;
-  void Enter(Mouse* owner) override;
-  void Execute() override;
-  void Exit() override;
-  const char* name() const override { return "FleeState"; }
-};
-
-class BitState : public IEnemyState {
- public:
-  float patrolTimer = 0, patrolDuration = 0;
-  int which = 0;
-  void Enter(Mouse* owner) override;
-  void Execute() override;
-  void Exit() override;
-  const char* name() const override { return "BitState"; }
-};
+using IdleState = IdleStateOf<MouseKind>;
+using PatrolState = PatrolStateOf<MouseKind>;
+using FleeState = FleeStateOf<MouseKind>;
+using BitState = BitStateOf<MouseKind>;
 
 // The mouse's sight area: a seen, unhidden snake head becomes the mouse's threat.
 class MSight : public PreySight<Mouse> {

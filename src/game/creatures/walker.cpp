@@ -2,12 +2,22 @@
 
 #include <cmath>
 
+#include "game/audio/audio_manager.h"
+#include "game/snake/snek_head.h"
+
 namespace game {
 
 int creature_range(int a, int b) {
   eng::Engine& e = eng::Engine::current();
   if (b >= a) return e.random_range(a, b);
   return a - e.random_range(0, a - b);
+}
+
+float creature_dt() { return eng::Engine::current().delta_time(); }
+
+bool snake_in_burrow() {
+  SnekHead* sh = SnekHead::sh.get();
+  return sh && sh->inburrow;
 }
 
 void Walker::face() {
@@ -66,6 +76,19 @@ void Walker::drop_mark(eng::GameObject* mark) const {
   mark->set_position(game_object().position());
   mark->set_rotation(game_object().rotation());
   mark->set_active(true);
+}
+
+bool Walker::take_voice(Voice kind) {
+  AudioManager* am = AudioManager::am.get();
+  return am && am->take_voice(kind, *this);
+}
+
+void Walker::give_back_voice(Voice kind) {
+  if (AudioManager* am = AudioManager::am.get()) am->release_voice(kind, *this);
+}
+
+void Walker::play_on_slot(Voice kind, int clip, float volume) {
+  if (AudioManager* am = AudioManager::am.get()) am->play_voice(kind, WhichAp, clip, volume);
 }
 
 }  // namespace game

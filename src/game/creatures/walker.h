@@ -4,7 +4,9 @@
 #pragma once
 
 #include "game/audio/voice_slots.h"
+#include "platform/anim/animator.h"
 #include "platform/core/engine.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace game {
 
@@ -16,9 +18,21 @@ int creature_range(int a, int b);
 // Every walker may hold a voice slot; the kinds that never call leave it untouched.
 class Walker : public VoiceHolder {
  public:
+  eng::Ref<eng::Animator> anim;  // "IsMoving", and the kind's own bools
   float Lrot = 0;
   eng::Ref<eng::GameObject> CP, LP;
   float moveSpeed = 0;
+  eng::Ref<eng::SpriteRenderer> sp;
+
+  // What every walker shows and is authored with, first and in this order.
+  template <class V>
+  void walker_fields(V& v) {
+    v("anim", anim);
+    v("Lrot", Lrot);
+    v("CP", CP);
+    v("LP", LP);
+    v("moveSpeed", moveSpeed);
+  }
 
   // Up axis along the x-y vector from the creature to LP.
   void face();
@@ -40,6 +54,13 @@ class Walker : public VoiceHolder {
   void flatten();
   // Places a free scent mark at the creature's position and rotation and activates it.
   void drop_mark(eng::GameObject* mark) const;
+
+  // The voice slot of kind `kind`: taken if one is free, given back, and a clip of the
+  // kind played on the slot this walker last held. Without an audio director there are
+  // no slots.
+  bool take_voice(Voice kind);
+  void give_back_voice(Voice kind);
+  void play_on_slot(Voice kind, int clip, float volume = -1);
 
  private:
   // The pivot's rotation after the last turn, and the heading it was turned to.
