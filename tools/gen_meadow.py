@@ -265,6 +265,8 @@ def audio_director():
         "BoarSo": ["boar_call", "boar_notice", "boar_attack"],
         "FoxSo": ["fox_notice", "fox_attack"],
         "BunSo": ["bunny_call"],
+        "QteSo": ["prompt_fail", "prompt_pass"],
+        "Pclipo": ["pickup_1", "pickup_2", "pickup_3", "pickup_4"],
     })
     return fields, children
 

@@ -31,6 +31,7 @@ class AudioManager : public eng::Component {
           cbun = Holders(3);
   // How many creatures of each kind hold a voice slot (bees: how many bees there are).
   int MouseHm = 0, BirbHm = 0, BeeHm = 0, BoarHm = 0, FoxHm = 0, BunHm = 0;
+  int whichE = 0;  // the next environment sound: 0 CrAs, 1 BrAs
 
   template <class V>
   void fields(V& v) {
@@ -70,13 +71,23 @@ class AudioManager : public eng::Component {
     v("BoarHm", BoarHm);
     v("FoxHm", FoxHm);
     v("BunHm", BunHm);
+    v("whichE", whichE);
   }
 
-  void awake() override;
+  static constexpr int kPickupClips = 4;
 
-  // Gives `h` a slot of its kind if one is free (two or fewer held): the slot index is the
-  // count held before. A holder list shorter than the count is not written past its end;
-  // the slot is still held.
+  void awake() override;
+  void start() override;
+  void validate(std::vector<std::string>& problems) const override;
+
+  eng::Routine Wind();
+  eng::Routine Renviro();
+  eng::Routine WTF();
+
+  // Gives `h` a slot of its kind if one is free (two or fewer held): the lowest empty
+  // entry, which in a packed table is the count held before. A creature is never given an
+  // entry another still holds. A holder list with no empty entry (shorter than three) is
+  // not written past its end; the slot is still held.
   bool take_voice(Voice kind, VoiceHolder& h);
   // Gives back the slot `h` holds, if it holds one.
   void release_voice(Voice kind, VoiceHolder& h);
@@ -84,6 +95,12 @@ class AudioManager : public eng::Component {
   // or clip index past the end of its list plays nothing; a negative volume leaves the
   // source's own.
   void play_voice(Voice kind, int slot, int clip, float volume = -1);
+
+  // As many bee hum layers as there are humming bees.
+  void hum();
+  // Moves holders down into empty entries below them, so the held entries are 0 to
+  // count - 1.
+  void pack(Voice kind);
 
  private:
   struct Table {

@@ -1,5 +1,7 @@
 #include "game/audio/audio_manager.h"
 
+#include <algorithm>
+
 namespace game {
 
 AudioManager::Table AudioManager::table(Voice kind) {
@@ -21,8 +23,17 @@ AudioManager::Table AudioManager::table(Voice kind) {
 bool AudioManager::take_voice(Voice kind, VoiceHolder& h) {
   Table t = table(kind);
   if (t.count > 2) return false;
-  h.WhichAp = t.count;
-  if (t.count >= 0 && static_cast<size_t>(t.count) < t.holders.size()) t.holders[t.count] = &h;
+  // Taking the entry at the count would share it with a holder left above a gap
+  // ([empty, B, C] with count 2), and the release of either would then empty the entry
+  // the other still plays on.
+  int slot = t.count;
+  for (size_t i = 0; i < t.holders.size() && i < 3; ++i)
+    if (!t.holders[i]) {
+      slot = static_cast<int>(i);
+      break;
+    }
+  h.WhichAp = slot;
+  if (slot >= 0 && static_cast<size_t>(slot) < t.holders.size()) t.holders[slot] = &h;
   t.count += 1;
   h.AudioPlaying = true;
   return true;
@@ -35,6 +46,22 @@ void AudioManager::release_voice(Voice kind, VoiceHolder& h) {
     t.holders[h.WhichAp] = nullptr;
   t.count -= 1;
   h.AudioPlaying = false;
+}
+
+void AudioManager::pack(Voice kind) {
+  Table t = table(kind);
+  const size_t n = std::min<size_t>(t.holders.size(), 3);
+  size_t low = 0;  // the lowest entry not yet filled
+  for (size_t i = 0; i < n; ++i) {
+    VoiceHolder* h = t.holders[i].get();
+    if (!h) continue;
+    if (i != low) {
+      t.holders[low] = h;
+      t.holders[i] = nullptr;
+      h->WhichAp = static_cast<int>(low);
+    }
+    ++low;
+  }
 }
 
 void AudioManager::play_voice(Voice kind, int slot, int clip, float volume) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "game/audio/audio_manager.h"
 #include "game/days/egg.h"
 #include "game/days/mating.h"
 #include "game/hazards/bounds.h"
@@ -47,6 +48,9 @@ TEST_F(GameScene, LoadsWithTheMapTheRulesNeed) {
   EXPECT_GE(e.find_all<game::Egg>().size(), 80u);
   EXPECT_GE(e.find_all<game::SPoint>().size(), 1164u);
   EXPECT_FALSE(e.find_all<game::SPoint1>().empty());
+  auto* am = game::AudioManager::am.get();
+  ASSERT_NE(am, nullptr);
+  EXPECT_TRUE(am->MusicAs->isPlaying() && am->MusicAs->loop) << "the music starts and loops";
 
   auto* watch = e.find_first<game::AEnemies>();
   ASSERT_NE(watch, nullptr);
