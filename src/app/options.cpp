@@ -15,9 +15,9 @@ int parse_options(int argc, char** argv, Options& o) {
   cli.add_option("--frames", o.frames, "frames to play, then stop")
       ->check(CLI::Range(0.0, 1e7))
       ->excludes(secs);
-  cli.add_option("--dt", o.dt, "frame time of a headless run in seconds (default 1/60)")
+  auto* dt = cli.add_option("--dt", o.dt, "frame time of a headless run in seconds (default 1/60)")
       ->check(CLI::Range(1e-4, 1.0));
-  cli.add_option("--seed", o.seed, "seed of the random numbers");
+  auto* seed = cli.add_option("--seed", o.seed, "seed of the random numbers");
   cli.add_option("--input", o.input_file, "scripted input file (docs/input-scripts.md)")
       ->check(CLI::ExistingFile);
   cli.add_option("--set", o.sets, "SELECTOR.FIELD=VALUE, applied after the scene loads")
@@ -29,6 +29,11 @@ int parse_options(int argc, char** argv, Options& o) {
   cli.add_flag("--check", o.check, "load and validate every scene and prefab, then exit");
   cli.add_option("--screenshot", o.screenshot, "render the final frame to this PNG file");
   cli.add_option("--size", o.size, "screenshot or window size, WxH (default 1280x720)");
+  cli.add_option("--record", o.record,
+                 "write every input event of the game played to this input script");
+  cli.add_option("--hash", o.hash,
+                 "print a hash of the game state every N frames and at the end (0: at the end)")
+      ->check(CLI::Range(0LL, 1000000000LL));
   auto* fs = cli.add_flag("--fullscreen", o.fullscreen, "start in full screen");
   cli.add_flag("--windowed", o.windowed, "start in a window")->excludes(fs);
   try {
@@ -43,6 +48,8 @@ int parse_options(int argc, char** argv, Options& o) {
     std::cerr << "snek: " << e.what() << " (see snek --help)\n";
     return 2;
   }
+  o.seed_given = seed->count() > 0;
+  o.dt_given = dt->count() > 0;
   if (!o.size.empty()) {
     int w = 0, h = 0;
     char x = 0;

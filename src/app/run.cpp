@@ -8,7 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include "app/dump.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "platform/backend/display.h"
 #include "platform/backend/draw_system.h"
 #include "platform/core/engine.h"
@@ -62,92 +64,12 @@ fs::path default_data_dir() {
   return fs::current_path() / "snek-data";
 }
 
-bool write_dump(eng::Engine& e, const std::string& file) {
-  std::string text = eng::dump_state(e).dump(2) + "\n";
-  if (file == "-") {
-    std::cout << text << std::flush;
-    return true;
-  }
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-  if (!out) {
-    std::cerr << "snek: cannot write the dump to " << file << "\n";
-    return false;
-  }
-  return true;
-}
-
 std::string pick_scene(const fs::path& content, const std::string& asked) {
   if (!asked.empty()) return asked;
   for (const char* s : {"title", "meadow", "playground", "lifecycle"})
     if (fs::exists(content / "scenes" / (std::string(s) + ".json"))) return s;
   return "title";
 }
-
-// The input script of a run, handed out by run time: the events due before a frame
-// starting at `now` (run seconds) are applied by `apply_due`.
-class ScriptPlayer {
- public:
-  // 2 on an unreadable or malformed script (having said why), else -1.
-  int load(const std::string& file) {
-    file_ = file;
-    if (file.empty()) return -1;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string err;
-    if (!in || !eng::parse_input_script(ss.str(), script_, err)) {
-      std::cerr << "snek: " << file << ": " << (err.empty() ? "cannot be read" : err) << "\n";
-      return 2;
-    }
-    return -1;
-  }
-
-  // -1 to go on, or the exit code of a run the script stops (having said why).
-  int apply_due(eng::Engine& e, double now) {
-    eng::Input& input = eng::Input::of(e);
-    while (next_ < script_.size() && script_[next_].time <= now + 1e-9) {
-      const eng::ScriptEvent& ev = script_[next_++];
-      auto where = file_ + ": line " + std::to_string(ev.line) + ": ";
-      if (ev.verb == "key") {
-        input.tap_key(*eng::key_from_name(ev.args[0]));
-      } else if (ev.verb == "set") {
-        std::string err = eng::apply_set(e, ev.args[0], ev.args[1]);
-        if (!err.empty()) {
-          std::cerr << "snek: " << where << err << "\n";
-          return 1;
-        }
-      } else if (ev.verb == "dump") {
-        if (!write_dump(e, ev.args[0])) return 1;
-      } else {
-        eng::InputControl* c = input.find_control(ev.args[0]);
-        if (!c) {
-          std::string names;
-          for (auto& n : input.control_names()) names += (names.empty() ? "" : ", ") + n;
-          std::cerr << "snek: " << where << "no control named \"" << ev.args[0]
-                    << "\" in this scene (controls: " << (names.empty() ? "none" : names) << ")\n";
-          return 1;
-        }
-        if (ev.verb == "press") {
-          c->script_press();
-        } else if (ev.verb == "release") {
-          c->script_release();
-        } else {
-          float x = ev.args.size() > 1 ? std::strtof(ev.args[1].c_str(), nullptr) : 1.f;
-          float y = ev.args.size() > 2 ? std::strtof(ev.args[2].c_str(), nullptr) : 0.f;
-          if (ev.args.size() == 1) x = 0.f, y = 1.f;
-          c->script_hold(x, y);
-        }
-      }
-    }
-    return -1;
-  }
-
- private:
-  std::string file_;
-  std::vector<eng::ScriptEvent> script_;
-  size_t next_ = 0;
-};
 
 // --size as numbers (checked by the option parser).
 eng::ScreenInfo screen_size(const Options& opt) {
@@ -159,7 +81,7 @@ eng::ScreenInfo screen_size(const Options& opt) {
 }
 
 // Loads the scene and applies --set: -1 to go on, or the exit code.
-int prepare(const Options& opt, eng::Engine& e) {
+int prepare(const Options& opt, eng::Engine& e, Recorder* rec) {
   e.load_scene_now(pick_scene(e.content_dir(), opt.scene));
   for (const std::string& s : opt.sets) {
     std::string err = eng::apply_assignment(e, s);
@@ -167,8 +89,31 @@ int prepare(const Options& opt, eng::Engine& e) {
       std::cerr << "snek: --set " << s << ": " << err << "\n";
       return 2;
     }
+    if (auto eq = s.find('='); rec && eq != std::string::npos)
+      rec->heard_set(1, s.substr(0, eq), s.substr(eq + 1));
   }
   return -1;
+}
+
+// --hash: one line a time, "hash FRAME DIGEST", so two runs compare with diff.
+void print_hash(eng::Engine& e) {
+  std::cout << "hash " << e.frame() << " " << eng::hash_text(eng::state_hash(e)) << "\n" << std::flush;
+}
+
+// What the run records into, when --record asks for it.
+std::unique_ptr<Recorder> make_recorder(const Options& opt, eng::Engine& e) {
+  if (opt.record.empty()) return nullptr;
+  return std::make_unique<Recorder>(e, opt.seed, opt.dt, pick_scene(e.content_dir(), opt.scene));
+}
+
+bool save_recording(const Options& opt, const Recorder* rec) {
+  if (!rec) return true;
+  std::string err;
+  if (!rec->save(opt.record, err)) {
+    std::cerr << "snek: --record: cannot write " << opt.record << ": " << err << "\n";
+    return false;
+  }
+  return true;
 }
 
 // A screenshot needs a writable folder; better to say so before a long run than after.
@@ -189,9 +134,7 @@ int check_screenshot_target(const Options& opt) {
 #endif
 }
 
-int run_headless(const Options& opt, eng::Engine& e) {
-  ScriptPlayer script;
-  if (int code = script.load(opt.input_file); code >= 0) return code;
+int run_headless(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
   if (int code = check_screenshot_target(opt); code >= 0) return code;
   eng::Display::of(e).set_screen(screen_size(opt));
 #ifdef SNEK_WINDOW
@@ -212,7 +155,9 @@ int run_headless(const Options& opt, eng::Engine& e) {
     ~Unhook() { eng::DrawSystem::of(e).set_backend(nullptr); }
   } unhook{e};
 #endif
-  if (int code = prepare(opt, e); code >= 0) return code;
+  std::unique_ptr<Recorder> rec = make_recorder(opt, e);
+  script.set_recorder(rec.get());
+  if (int code = prepare(opt, e, rec.get()); code >= 0) return code;
   const float dt = static_cast<float>(opt.dt);
   long long frames =
       opt.frames >= 0
@@ -224,6 +169,7 @@ int run_headless(const Options& opt, eng::Engine& e) {
     // The picture is of the final frame, drawn in that frame's own draw step.
     if (k == frames - 1 && !opt.screenshot.empty()) e.request_draw();
     e.step(dt);
+    if (opt.hash > 0 && e.frame() % opt.hash == 0 && k != frames - 1) print_hash(e);
     // The game ended the application (the quit buttons): the run ends with this frame.
     if (eng::Display::of(e).quit_requested()) {
       ended_early = k < frames - 1;
@@ -231,6 +177,8 @@ int run_headless(const Options& opt, eng::Engine& e) {
     }
   }
   (void)ended_early;  // only a picture needs it
+  if (opt.hash >= 0) print_hash(e);
+  if (!save_recording(opt, rec.get())) return 1;
 #ifdef SNEK_WINDOW
   if (shot) {
     auto& ds = eng::DrawSystem::of(e);
@@ -247,15 +195,17 @@ int run_headless(const Options& opt, eng::Engine& e) {
 }
 
 #ifdef SNEK_WINDOW
-int run_in_window(const Options& opt, eng::Engine& e) {
-  auto script = std::make_shared<ScriptPlayer>();
-  if (int code = script->load(opt.input_file); code >= 0) return code;
+int run_in_window(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
   if (int code = check_screenshot_target(opt); code >= 0) return code;
+  std::unique_ptr<Recorder> rec = make_recorder(opt, e);
+  script.set_recorder(rec.get());
   sdl::WindowRun hooks;
   hooks.size = screen_size(opt);
-  hooks.prepare = [&] { return prepare(opt, e); };
-  hooks.before_frame = [script, &e](double now) { return script->apply_due(e, now); };
+  hooks.prepare = [&] { return prepare(opt, e, rec.get()); };
+  hooks.before_frame = [&script, &e](double now) { return script.apply_due(e, now); };
   int code = sdl::run_window(opt, e, hooks);
+  if (opt.hash >= 0) print_hash(e);
+  if (!save_recording(opt, rec.get()) && code == 0) code = 1;
   if (code != 0) return code;
   if (!opt.dump.empty() && !write_dump(e, opt.dump)) return 1;
   return 0;
@@ -264,7 +214,15 @@ int run_in_window(const Options& opt, eng::Engine& e) {
 
 }  // namespace
 
-int run(const Options& opt, const char* argv0) {
+int run(const Options& given, const char* argv0) {
+  // A played-back recording brings its run's seed, frame time and first scene, unless
+  // the command line says otherwise.
+  ScriptPlayer script;
+  if (int code = script.load(given.input_file); code >= 0) return code;
+  Options opt = given;
+  if (script.header().seed && !given.seed_given) opt.seed = *script.header().seed;
+  if (script.header().dt && !given.dt_given) opt.dt = *script.header().dt;
+  if (script.header().scene && given.scene.empty()) opt.scene = *script.header().scene;
   eng::Engine::Config cfg;
   cfg.content_dir = opt.content.empty() ? find_content(argv0) : fs::path(opt.content);
   cfg.data_dir = opt.data_dir.empty() ? default_data_dir() : fs::path(opt.data_dir);
@@ -278,12 +236,12 @@ int run(const Options& opt, const char* argv0) {
       return faults.empty() ? 0 : 1;
     }
 #ifdef SNEK_WINDOW
-    if (!opt.headless) return run_in_window(opt, e);
+    if (!opt.headless) return run_in_window(opt, e, script);
 #else
     if (!opt.headless)
       std::cerr << "snek: this build has no window front end (SNEK_WINDOW=OFF); running headless\n";
 #endif
-    return run_headless(opt, e);
+    return run_headless(opt, e, script);
   } catch (const eng::SceneError& ex) {
     std::cerr << ex.what() << "\n";
     return 1;

@@ -82,7 +82,8 @@ size_t Controls::held_count() const {
 
 void Controls::hold(const std::string& source, const std::string& control, float x, float y) {
   holds_[control].insert(source);
-  if (eng::InputControl* c = eng::Input::of(engine_).find_control(control)) c->script_hold(x, y);
+  eng::Input& in = eng::Input::of(engine_);
+  if (eng::InputControl* c = in.find_control(control)) in.hold(*c, x, y);
 }
 
 void Controls::release(const std::string& source, const std::string& control) {
@@ -90,7 +91,8 @@ void Controls::release(const std::string& source, const std::string& control) {
   if (it == holds_.end() || !it->second.erase(source)) return;
   if (!it->second.empty()) return;
   holds_.erase(it);
-  if (eng::InputControl* c = eng::Input::of(engine_).find_control(control)) c->script_release();
+  eng::Input& in = eng::Input::of(engine_);
+  if (eng::InputControl* c = in.find_control(control)) in.release(*c);
 }
 
 void Controls::key(eng::Key k, bool down) {
@@ -113,7 +115,8 @@ void Controls::key(eng::Key k, bool down) {
 
 void Controls::toggle_scent() {
   const char* name = scent_on_ ? "scent-off" : "scent-on";
-  if (eng::InputControl* c = eng::Input::of(engine_).find_control(name)) c->script_press();
+  eng::Input& in = eng::Input::of(engine_);
+  if (eng::InputControl* c = in.find_control(name)) in.press(*c);
   scent_on_ = !scent_on_;
 }
 
@@ -283,7 +286,7 @@ void Controls::release_all() {
   auto holds = std::move(holds_);
   holds_.clear();
   for (auto& [control, sources] : holds)
-    if (eng::InputControl* c = in.find_control(control)) c->script_release();
+    if (eng::InputControl* c = in.find_control(control)) in.release(*c);
   for (eng::Key k : keys_down_) in.feed_key(k, false);
   keys_down_.clear();
   if (mouse_down_) in.feed_pointer({kMouseFinger, eng::PointerEvent::Phase::Cancel, 0, 0});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 
 namespace eng {
@@ -378,6 +379,20 @@ bool Engine::routine_running(const Component* owner, std::string_view name) cons
   for (RoutineRec* rec : owner->routines_)
     if (!rec->stopped && !rec->done && rec->name == name) return true;
   return false;
+}
+
+std::vector<Engine::RoutineView> Engine::live_routines() const {
+  std::vector<RoutineView> out;
+  for (auto& e : routines_)
+    if (!e.rec->stopped && !e.rec->done)
+      out.push_back({e.rec->owner, e.rec->name, e.wake_time, e.wake_frame});
+  return out;
+}
+
+std::string Engine::random_state() const {
+  std::ostringstream s;
+  s << rng_;
+  return s.str();
 }
 
 size_t Engine::routine_count() const {

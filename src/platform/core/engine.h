@@ -172,6 +172,18 @@ class Engine {
   void stop_routines(Component* owner, std::string_view name, bool all);
   bool routine_running(const Component* owner, std::string_view name) const;
   size_t routine_count() const;
+  // Every live routine in run order: its owner, name and when it wakes (the state hash
+  // reads them; a routine that waits a frame wakes at a frame, one that waits seconds at
+  // a game time).
+  struct RoutineView {
+    const Component* owner;
+    std::string_view name;
+    double wake_time;
+    int64_t wake_frame;
+  };
+  std::vector<RoutineView> live_routines() const;
+  // The random generator's state as text: two engines that print the same draw the same.
+  std::string random_state() const;
 
   // Names of the component types' fields in a scene's loader live here (scene.cpp).
   friend class SceneBuilder;

@@ -1,5 +1,6 @@
 #include "platform/core/state.h"
 
+#include <cstdio>
 #include <functional>
 
 #include "platform/core/fields_util.h"
@@ -191,6 +192,49 @@ std::string apply_set(Engine& e, const std::string& target, const std::string& v
     if (!r.empty()) return r;
   }
   return {};
+}
+
+namespace {
+
+// FNV-1a: small, fast enough for a digest taken every few frames, and the same on every
+// machine, which std::hash does not promise.
+struct Fnv {
+  uint64_t h = 14695981039346656037ull;
+  void add(const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  void add(std::string_view s) {
+    add(s.data(), s.size());
+    add("\0", 1);
+  }
+  template <class T>
+  void add_value(T v) {
+    add(&v, sizeof v);
+  }
+};
+
+}  // namespace
+
+uint64_t state_hash(Engine& e) {
+  Fnv f;
+  f.add(dump_state(e).dump());
+  for (const Engine::RoutineView& r : e.live_routines()) {
+    f.add(Engine::path_of(&r.owner->game_object()));
+    f.add(r.owner->type_name());
+    f.add(r.name);
+    f.add_value(r.wake_time);
+    f.add_value(r.wake_frame);
+  }
+  f.add(e.random_state());
+  f.add_value(e.time_scale());
+  return f.h;
+}
+
+std::string hash_text(uint64_t h) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
 }
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 // (--set and the input script's `set`).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -12,6 +13,14 @@ namespace eng {
 // "rotation", "scale", "components": [{"type", "enabled", fields...}]}]}
 // Keys keep this order (nlohmann::ordered_json).
 nlohmann::ordered_json dump_state(Engine& e);
+
+// A 64-bit digest of everything that decides how the game goes on: every object and
+// component field (as the dump has them), the time and frame, every live routine with
+// its wake time, and the random generator. Nothing drawn or measured by the wall clock.
+// Two runs with the same digest at a frame play on alike.
+uint64_t state_hash(Engine& e);
+// As 16 lower-case hexadecimal digits.
+std::string hash_text(uint64_t h);
 
 // "SELECTOR.FIELD=VALUE". Returns an empty string on success, else the reason.
 std::string apply_assignment(Engine& e, const std::string& assignment);

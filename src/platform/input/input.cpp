@@ -1,6 +1,7 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -21,9 +22,47 @@ std::optional<Key> key_from_name(std::string_view name) {
 
 const char* key_name(Key k) { return kKeyNames[static_cast<int>(k)]; }
 
-void Input::tap_key(Key k) { queued_.push_back({k, true, true}); }
+void Input::tap_key(Key k) {
+  if (listener_) listener_->heard_key(effect_frame(), k, InputListener::Act::KeyTap);
+  queued_.push_back({k, true, true});
+}
+
+void Input::feed_key(Key k, bool down) {
+  if (listener_)
+    listener_->heard_key(effect_frame(), k,
+                         down ? InputListener::Act::KeyDown : InputListener::Act::KeyUp);
+  queued_.push_back({k, down, false});
+}
+
+// Outside the frame an event waits for the next frame's input step; inside that step
+// (fingers routed to controls) it belongs to the frame being run.
+int64_t Input::effect_frame() const { return in_input_step_ ? engine_.frame() : engine_.frame() + 1; }
+
+void Input::tell(const InputControl& c, InputListener::Act act, Vec2 v) {
+  if (listener_) listener_->heard_control(effect_frame(), c.control_name(), act, v);
+}
+
+void Input::press(InputControl& c) {
+  tell(c, InputListener::Act::Press, {});
+  c.script_press();
+}
+
+void Input::hold(InputControl& c, float x, float y) {
+  tell(c, InputListener::Act::Hold, {x, y});
+  c.script_hold(x, y);
+}
+
+void Input::release(InputControl& c) {
+  tell(c, InputListener::Act::Release, {});
+  c.script_release();
+}
 
 void Input::on_input(Engine&) {
+  in_input_step_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{in_input_step_};
   std::copy(std::begin(now_), std::end(now_), std::begin(before_));
   // Taps that went down in the previous frame go up in this one.
   for (Key k : release_next_) now_[idx(k)] = false;
@@ -117,7 +156,7 @@ void Input::release_finger(size_t i) {
   // Another finger on the same control keeps it held.
   for (auto& f : fingers_)
     if (f.control == c) return;
-  c->script_release();
+  release(*c);
 }
 
 void Input::route_pointers() {
@@ -138,7 +177,7 @@ void Input::route_pointers() {
         fingers_.push_back({ev.id, p, c});
         if (c) {
           Vec2 v = c->pointer_value(p);
-          c->script_hold(v.x, v.y);
+          hold(*c, v.x, v.y);
         }
         break;
       }
@@ -147,7 +186,7 @@ void Input::route_pointers() {
           it->screen = p;
           if (InputControl* c = it->control) {
             Vec2 v = c->pointer_value(p);
-            c->script_hold(v.x, v.y);
+            hold(*c, v.x, v.y);
           }
         }
         break;
@@ -226,7 +265,30 @@ bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, 
           return false;
         }
       }
-    } else if (ev.verb == "key") {
+    } else if (ev.verb == "seed" || ev.verb == "dt" || ev.verb == "scene") {
+      // What a recording says of its run: read before the run starts, so only at 0.
+      if (!want(1, 1)) return false;
+      if (ev.time != 0) {
+        err = "line " + std::to_string(n) + ": " + ev.verb + " belongs at time 0";
+        return false;
+      }
+      char* e2 = nullptr;
+      const std::string& v = ev.args[0];
+      if (ev.verb == "seed") {
+        errno = 0;
+        std::strtoull(v.c_str(), &e2, 10);
+        if (v.empty() || v[0] == '-' || *e2 != '\0' || errno == ERANGE) {
+          err = "line " + std::to_string(n) + ": \"" + v + "\" is not a seed (a whole number)";
+          return false;
+        }
+      } else if (ev.verb == "dt") {
+        double dt = std::strtod(v.c_str(), &e2);
+        if (*e2 != '\0' || !(dt >= 1e-4 && dt <= 1.0)) {
+          err = "line " + std::to_string(n) + ": \"" + v + "\" is not a frame time (1e-4 to 1 s)";
+          return false;
+        }
+      }
+    } else if (ev.verb == "key" || ev.verb == "keydown" || ev.verb == "keyup") {
       if (!want(1, 1)) return false;
       if (!key_from_name(ev.args[0])) {
         err = "line " + std::to_string(n) + ": unknown key \"" + ev.args[0] +
@@ -235,7 +297,7 @@ bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, 
       }
     } else if (ev.verb != "set") {
       err = "line " + std::to_string(n) + ": unknown verb \"" + ev.verb +
-            "\" (press, hold, release, key, set, dump)";
+            "\" (press, hold, release, key, keydown, keyup, set, dump, seed, dt, scene)";
       return false;
     }
     out.push_back(std::move(ev));

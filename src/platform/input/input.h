@@ -51,6 +51,16 @@ class InputControl {
   virtual bool accepts_input() const { return true; }
 };
 
+// Hears every input event the game takes, whichever source gave it (a recorder of
+// replays). `frame` is the frame whose input step the event takes effect in.
+class InputListener {
+ public:
+  enum class Act { Press, Hold, Release, KeyDown, KeyUp, KeyTap };
+  virtual ~InputListener() = default;
+  virtual void heard_control(int64_t frame, const std::string& control, Act act, Vec2 value) = 0;
+  virtual void heard_key(int64_t frame, Key k, Act act) = 0;
+};
+
 class Input final : public EngineSystem {
  public:
   explicit Input(Engine& e) : engine_(e) {}
@@ -61,7 +71,7 @@ class Input final : public EngineSystem {
   bool key_held(Key k) const { return now_[idx(k)]; }
 
   // Takes effect at the next frame's input step.
-  void feed_key(Key k, bool down) { queued_.push_back({k, down, false}); }
+  void feed_key(Key k, bool down);
   // Down in the next frame, up in the one after.
   void tap_key(Key k);
 
@@ -75,6 +85,13 @@ class Input final : public EngineSystem {
     InputControl* control;  // the control it holds, or nullptr
   };
   const std::vector<Finger>& fingers() const { return fingers_; }
+
+  // Every source drives a control through these three, so a listener hears them all.
+  void press(InputControl& c);
+  void hold(InputControl& c, float x, float y);
+  void release(InputControl& c);
+  // One listener at a time (nullptr: none); it must outlive its registration.
+  void set_listener(InputListener* l) { listener_ = l; }
 
   // Controls register while they take input (enabled on an active object).
   void register_control(InputControl* c);
@@ -109,7 +126,12 @@ class Input final : public EngineSystem {
   InputControl* control_at(Vec2 screen);
   void release_finger(size_t i);
 
+  int64_t effect_frame() const;
+  void tell(const InputControl& c, InputListener::Act act, Vec2 v);
+
   Engine& engine_;
+  InputListener* listener_ = nullptr;
+  bool in_input_step_ = false;
   std::vector<Registered> controls_;
   std::vector<PointerEvent> pointer_queue_;
   std::vector<Finger> fingers_;
@@ -118,7 +140,7 @@ class Input final : public EngineSystem {
 // The headless input script: one event a line, "TIME VERB ARGS", TIME in run seconds.
 struct ScriptEvent {
   double time;
-  std::string verb;  // press, hold, release, key, set, dump
+  std::string verb;  // press, hold, release, key, keydown, keyup, set, dump, seed, dt, scene
   std::vector<std::string> args;
   int line;
 };

@@ -1,0 +1,26 @@
+#include "app/dump.h"
+
+#include <cstdint>
+#include <iostream>
+
+#include "platform/core/state.h"
+#include "platform/storage/files.h"
+
+namespace app {
+
+bool write_dump(eng::Engine& e, const std::string& file) {
+  std::string text = eng::dump_state(e).dump(2) + "\n";
+  if (file == "-") {
+    std::cout << text << std::flush;
+    return static_cast<bool>(std::cout);
+  }
+  std::string err;
+  if (!eng::storage::write_file_atomic(
+          file, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, err)) {
+    std::cerr << "snek: cannot write the dump to " << file << ": " << err << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace app

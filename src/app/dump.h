@@ -1,0 +1,16 @@
+// The live state written out as JSON, the one way every part of a run does it.
+#pragma once
+
+#include <string>
+
+namespace eng {
+class Engine;
+}
+
+namespace app {
+
+// To FILE, replaced atomically (so a failed write leaves no half a file), or to standard
+// output for "-". False, having said why, when the write failed.
+bool write_dump(eng::Engine& e, const std::string& file);
+
+}  // namespace app
