@@ -6,7 +6,6 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/state.h"
-#include "platform/input/input.h"
 
 namespace {
 
@@ -54,25 +53,20 @@ TEST(StateHash, HashTextIsSixteenHexDigits) {
   EXPECT_EQ(eng::hash_text(0xfedcba9876543210ull), "fedcba9876543210");
 }
 
-// The snake crawls and turns for two seconds in the playground. If this fails after a
-// change that means to alter play or the state (a new field, a new rule), put the digest
-// it printed here and say why in the commit; if the change meant no such thing, it is a
-// fault.
-TEST(StateHash, FixedPlaygroundRunKeepsItsDigest) {
-  constexpr const char* kDigest = "10b1718495ab339c";
+// A fixed run of the engine's own fixture scene: objects switched on and off by routines,
+// one destroyed after a delay, random draws. If this fails after a change that means to
+// alter how a frame runs or what the state holds, put the digest it printed here and say
+// why in the commit; if the change meant no such thing, it is a fault. (The game scenes
+// are checked by the replay test, which compares runs with each other.)
+TEST(StateHash, FixedFixtureRunKeepsItsDigest) {
+  constexpr const char* kDigest = "3ed7547cc6848537";
   eng::Engine e(source_content(7));
-  e.load_scene_now("playground");
-  eng::Input& in = eng::Input::of(e);
-  run_frames(e, 1);
-  eng::InputControl* move = in.find_control("move");
-  eng::InputControl* left = in.find_control("turn-left");
-  ASSERT_TRUE(move && left);
-  in.hold(*move, 0.f, 1.f);
-  run_frames(e, 60);
-  in.hold(*left, 0.f, 1.f);
-  run_frames(e, 30);
-  in.release(*left);
-  run_frames(e, 30);
+  e.load_scene_now("lifecycle");
+  ASSERT_EQ(eng::apply_set(e, "/Switcher:LifecycleProbe.toggleEvery", "0.3"), "");
+  for (int i = 0; i < 240; ++i) {
+    if (i % 40 == 0) (void)e.random_range(0, 1000);
+    e.step(1.f / 60);
+  }
   EXPECT_EQ(eng::hash_text(eng::state_hash(e)), kDigest);
 }
 
