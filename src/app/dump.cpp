@@ -8,8 +8,10 @@
 
 namespace app {
 
-bool write_dump(eng::Engine& e, const std::string& file) {
-  std::string text = eng::dump_state(e).dump(2) + "\n";
+bool write_dump(eng::Engine& e, const std::string& file, const std::string& note) {
+  auto state = eng::dump_state(e);
+  if (!note.empty()) state["autoplay"] = note;
+  std::string text = state.dump(2) + "\n";
   if (file == "-") {
     std::cout << text << std::flush;
     return static_cast<bool>(std::cout);

@@ -11,6 +11,7 @@ namespace app {
 
 // To FILE, replaced atomically (so a failed write leaves no half a file), or to standard
 // output for "-". False, having said why, when the write failed.
-bool write_dump(eng::Engine& e, const std::string& file);
+// `note`, when given, goes in as "autoplay" (the bot's summary line).
+bool write_dump(eng::Engine& e, const std::string& file, const std::string& note = {});
 
 }  // namespace app

@@ -29,6 +29,12 @@ int parse_options(int argc, char** argv, Options& o) {
   cli.add_flag("--check", o.check, "load and validate every scene and prefab, then exit");
   cli.add_option("--screenshot", o.screenshot, "render the final frame to this PNG file");
   cli.add_option("--size", o.size, "screenshot or window size, WxH (default 1280x720)");
+  cli.add_flag("--autoplay", o.autoplay,
+               "a bot plays a run (from the game scene unless --scene says otherwise) and the "
+               "process ends at the score screen with a summary line");
+  cli.add_option("--autoplay-skill", o.autoplay_skill,
+                 "the bot's skill, 0..1: reaction time and how often it answers a prompt late")
+      ->check(CLI::Range(0.0, 1.0));
   cli.add_option("--record", o.record,
                  "write every input event of the game played to this input script");
   cli.add_option("--hash", o.hash,

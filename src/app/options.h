@@ -24,6 +24,8 @@ struct Options {
   std::string size = "1280x720";
   bool fullscreen = false;
   bool windowed = false;
+  bool autoplay = false;       // the bot plays
+  double autoplay_skill = 1;   // 0..1
   std::string record;     // input script to write the game played into
   long long hash = -1;    // print the state hash every N frames (0: at the end only)
   // Given on the command line, so they win over what a played-back recording says.

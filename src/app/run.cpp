@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/dump.h"
 #include "app/options.h"
 #include "app/replay.h"
@@ -134,6 +135,13 @@ int check_screenshot_target(const Options& opt) {
 #endif
 }
 
+// The bot's lines: a note at each new day (standard error) and the summary at the end
+// (standard output, and into the dump as "autoplay").
+void note_autoplay(Autoplay* bot) {
+  if (!bot) return;
+  if (std::string n = bot->take_day_note(); !n.empty()) std::cerr << n << "\n";
+}
+
 int run_headless(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
   if (int code = check_screenshot_target(opt); code >= 0) return code;
   eng::Display::of(e).set_screen(screen_size(opt));
@@ -158,6 +166,8 @@ int run_headless(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
   std::unique_ptr<Recorder> rec = make_recorder(opt, e);
   script.set_recorder(rec.get());
   if (int code = prepare(opt, e, rec.get()); code >= 0) return code;
+  std::unique_ptr<Autoplay> bot =
+      opt.autoplay ? std::make_unique<Autoplay>(opt.autoplay_skill, opt.seed) : nullptr;
   const float dt = static_cast<float>(opt.dt);
   long long frames =
       opt.frames >= 0
@@ -166,10 +176,13 @@ int run_headless(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
   bool ended_early = false;
   for (long long k = 0; k < frames; ++k) {
     if (int code = script.apply_due(e, k * opt.dt); code >= 0) return code;
+    if (bot) bot->before_frame(e);
     // The picture is of the final frame, drawn in that frame's own draw step.
     if (k == frames - 1 && !opt.screenshot.empty()) e.request_draw();
     e.step(dt);
     if (opt.hash > 0 && e.frame() % opt.hash == 0 && k != frames - 1) print_hash(e);
+    note_autoplay(bot.get());
+    if (bot && bot->finished()) break;  // the score screen: the run is over
     // The game ended the application (the quit buttons): the run ends with this frame.
     if (eng::Display::of(e).quit_requested()) {
       ended_early = k < frames - 1;
@@ -178,6 +191,7 @@ int run_headless(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
   }
   (void)ended_early;  // only a picture needs it
   if (opt.hash >= 0) print_hash(e);
+  if (bot) std::cout << bot->summary() << "\n" << std::flush;
   if (!save_recording(opt, rec.get())) return 1;
 #ifdef SNEK_WINDOW
   if (shot) {
@@ -190,7 +204,8 @@ int run_headless(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
     }
   }
 #endif
-  if (!opt.dump.empty() && !write_dump(e, opt.dump)) return 1;
+  if (!opt.dump.empty() && !write_dump(e, opt.dump, bot ? bot->summary() : std::string()))
+    return 1;
   return 0;
 }
 
@@ -223,6 +238,9 @@ int run(const Options& given, const char* argv0) {
   if (script.header().seed && !given.seed_given) opt.seed = *script.header().seed;
   if (script.header().dt && !given.dt_given) opt.dt = *script.header().dt;
   if (script.header().scene && given.scene.empty()) opt.scene = *script.header().scene;
+  if (opt.autoplay && opt.scene.empty()) opt.scene = "game";
+  // A bot's run lasts until its score screen, as long as that takes.
+  if (opt.autoplay && given.seconds < 0 && given.frames < 0) opt.seconds = 4.0 * 3600;
   eng::Engine::Config cfg;
   cfg.content_dir = opt.content.empty() ? find_content(argv0) : fs::path(opt.content);
   cfg.data_dir = opt.data_dir.empty() ? default_data_dir() : fs::path(opt.data_dir);

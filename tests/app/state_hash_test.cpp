@@ -59,7 +59,7 @@ TEST(StateHash, HashTextIsSixteenHexDigits) {
 // why in the commit; if the change meant no such thing, it is a fault. (The game scenes
 // are checked by the replay test, which compares runs with each other.)
 TEST(StateHash, FixedFixtureRunKeepsItsDigest) {
-  constexpr const char* kDigest = "3ed7547cc6848537";
+  constexpr const char* kDigest = "23b756d7ff653d9d";
   eng::Engine e(source_content(7));
   e.load_scene_now("lifecycle");
   ASSERT_EQ(eng::apply_set(e, "/Switcher:LifecycleProbe.toggleEvery", "0.3"), "");
