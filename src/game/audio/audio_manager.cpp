@@ -78,24 +78,23 @@ void AudioManager::hum() {
 }
 
 void AudioManager::validate(std::vector<std::string>& problems) const {
-  // The small scenes' director has no sources at all; the game scene's has every one.
-  if (Pclipo.empty() && MouseAs.empty()) return;
+  // What is authored must be whole: a kind's slot sources and the hum layers three each,
+  // and the clip lists that an authored source plays from as long as their rules read.
   auto need = [&](const char* field, size_t have, size_t n) {
     if (have < n)
       problems.push_back(std::string(field) + ": needs " + std::to_string(n) + ", found " +
                          std::to_string(have));
   };
-  need("Pclipo", Pclipo.size(), kPickupClips);
-  need("BeeAs", BeeAs.size(), 3);
-  need("MouseAs", MouseAs.size(), 3);
-  need("BirbAs", BirbAs.size(), 3);
-  need("BoarAs", BoarAs.size(), 3);
-  need("FoxAs", FoxAs.size(), 3);
-  need("BunAs", BunAs.size(), 3);
-  need("QteSo", QteSo.size(), 2);
-  need("MouseSo", MouseSo.size(), 2);
-  need("BoarSo", BoarSo.size(), 3);
-  need("FoxSo", FoxSo.size(), 2);
+  const std::pair<const char*, const std::vector<Source>*> slots[] = {
+      {"BeeAs", &BeeAs}, {"MouseAs", &MouseAs}, {"BirbAs", &BirbAs},
+      {"BoarAs", &BoarAs}, {"FoxAs", &FoxAs},   {"BunAs", &BunAs}};
+  for (auto& [name, list] : slots)
+    if (!list->empty()) need(name, list->size(), 3);
+  if (PointAs) need("Pclipo", Pclipo.size(), kPickupClips);
+  if (Qte) need("QteSo", QteSo.size(), 2);
+  if (!MouseAs.empty()) need("MouseSo", MouseSo.size(), 2);
+  if (!BoarAs.empty()) need("BoarSo", BoarSo.size(), 3);
+  if (!FoxAs.empty()) need("FoxSo", FoxSo.size(), 2);
 }
 
 ENG_REGISTER_COMPONENT(AudioManager);
