@@ -275,7 +275,7 @@ PONDS = [(-150, 150, 7), (-20, 30, 5), (120, 140, 6), (160, 20, 5), (-120, -20, 
 def stream_points():
     pts = []
     x0, y0, x1, y1 = -146, 143, 54, -54
-    n = 70
+    n = 120
     for i in range(n + 1):
         t = i / n
         x = x0 + (x1 - x0) * t + 18 * math.sin(t * math.pi * 3)
@@ -290,10 +290,16 @@ def water():
         kids.append(obj(f"Pond{i}", pos=(x, y), tag="Agua",
                         comps=[sprite("water", (r * 2.8, r * 2.3), -5), circle(r)]))
         land.blocked.append((x, y, r + 1.5))
-    for i, (x, y) in enumerate(stream_points()):
-        # Overlapping pools read as one stream; each is its own water area.
-        kids.append(obj(f"Stream{i}", pos=(x, y), tag="Agua",
-                        comps=[sprite("water", (5.2, 4.4), -6), circle(1.8)]))
+    pts = stream_points()
+    for i, (x, y) in enumerate(pts):
+        # Lengths of bank under lengths of water, each turned along the stream: drawn in
+        # two layers, the overlapping lengths read as one stream. Each is a water area.
+        nx, ny = pts[min(i + 1, len(pts) - 1)]
+        px, py = pts[max(i - 1, 0)]
+        angle = round(math.degrees(math.atan2(ny - py, nx - px)), 1)
+        kids.append(obj(f"Stream{i}", pos=(x, y), tag="Agua", rotation=angle,
+                        comps=[sprite("stream", (6.4, 3.4), -6, [0.30, 0.61, 0.80, 1]), circle(1.8)],
+                        children=[obj("Bank", comps=[sprite("stream", (7.4, 4.6), -7, [0.71, 0.65, 0.48, 1])])]))
         land.blocked.append((x, y, 3.2))
     return obj("Water", children=kids)
 
@@ -408,7 +414,9 @@ def burrows():
         left, right, bottom, top = region_box(k)
         cx, cy = (left + right) / 2, (bottom + top) / 2
         for j in range(2 if k in (1, 5, 13, 21, 25) else 1):
-            at = land.find(2.5, near=(cx + rng.uniform(-15, 15), cy + rng.uniform(-15, 15)), spread=20, gap=2)
+            at = None
+            while not at or math.hypot(*at) < 12:  # not where the snake starts
+                at = land.find(2.5, near=(cx + rng.uniform(-15, 15), cy + rng.uniform(-15, 15)), spread=20, gap=2)
             tree = (k + j) % 2 == 0
             kids.append({"prefab": "burrow_tree" if tree else "burrow_hole",
                          "name": f"{'Tree' if tree else 'Hole'}{len(kids)}", "position": list(at)})

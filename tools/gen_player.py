@@ -158,6 +158,12 @@ def snake():
                 "components": [{"type": "CircleCollider2D", "isTrigger": True, "radius": 0.3}],
             },
             {
+                # What zone hints react to (a `CTe` shows its hint while this is inside).
+                "name": "Clue",
+                "tag": "Clus",
+                "components": [{"type": "CircleCollider2D", "isTrigger": True, "radius": 0.3}],
+            },
+            {
                 "name": "Tongue",
                 "position": [0, 0.55],
                 "components": [

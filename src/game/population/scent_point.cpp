@@ -11,6 +11,16 @@ template <class Self>
 void ScentPointT<Self>::show(bool on) {
   if (eng::GameObject* m = sp.get()) m->set_active(on);
   if (eng::SpriteRenderer* r = sps.get()) r->set_enabled(on);
+  // The frame checks only ever hide a shown marker, so a hidden point needs no frame
+  // tick: with a thousand points on the map that is most of their cost. Its routine and
+  // its trigger calls do not depend on being enabled.
+  this->set_enabled(shown());
+}
+
+template <class Self>
+void ScentPointT<Self>::start() {
+  set_enabled(shown());
+  start_routine("Stuff", Stuff());
 }
 
 template <class Self>

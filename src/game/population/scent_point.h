@@ -20,7 +20,7 @@ class ScentPointT : public eng::Component {
     v("sps", sps);
   }
 
-  void start() override { start_routine("Stuff", Stuff()); }
+  void start() override;
   eng::Routine Stuff();
 
   bool shown() const { return sp && sp->active_self(); }
