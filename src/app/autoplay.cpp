@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <unordered_set>
 #include <vector>
@@ -94,7 +95,23 @@ struct Autoplay::Brain {
     const eng::GameObject* o;
   };
   std::vector<Thing> prey, threats, eggs, scents, mates;
+  std::vector<eng::Ref<game::ArrowPrompt>> prompts;  // those of the capture under way
   bool eagle_circling = false;
+
+  // Targets it tried and could not reach, left alone for a while.
+  struct Shunned {
+    Vec2 p;
+    double until;
+  };
+  std::vector<Shunned> shunned;
+  bool is_shunned(Vec2 p) const {
+    for (const Shunned& s : shunned)
+      if (now < s.until && dist(s.p, p) < 2.5f) return true;
+    return false;
+  }
+  Aim chased_aim = Aim::Wander;
+  Vec2 chased{};
+  double chased_since = 0;
 
   // ---- what it is doing
   Aim aim = Aim::Wander;
@@ -108,6 +125,7 @@ struct Autoplay::Brain {
   double green_at = -1;
   bool answered = false, late = false;
   double prompt_gone_at = -1;
+  double next_prompt_look = 0;
   // burrow and night
   int burrow_phase = 0;  // 0 out, 1 pressed to go in, 2 night, 3 coming out
   double phase_at = 0;
@@ -135,6 +153,9 @@ struct Autoplay::Brain {
   std::string day_note;
   int last_noted_day = 0;
 
+  bool trace = std::getenv("SNEK_AUTOPLAY_TRACE") != nullptr;
+  double next_trace = 0;
+
   Brain(double s, uint64_t seed) : skill(std::clamp(s, 0.0, 1.0)), rng(seed ^ 0x5eed5eedull) {}
 
   double chance() { return std::uniform_real_distribution<double>(0, 1)(rng); }
@@ -161,7 +182,8 @@ struct Autoplay::Brain {
 
 void Autoplay::Brain::tick(eng::Engine& e) {
   now = e.unscaled_time();
-  check_end(e);
+  if (e.scene_name() == "ending") saw_ending = true;
+  if (!have_head && now >= next_look) check_end(e);  // only a scene without the snake can be the score
   if (done) return;
   if (e.scene_name() == "title") {  // the way in: the start button
     if (now >= next_look) tap(e, "start"), next_look = now + 1.0;
@@ -171,7 +193,15 @@ void Autoplay::Brain::tick(eng::Engine& e) {
     next_look = now + kLookEvery;
     look(e);
     if (!have_head) return;
+    Aim was = aim;
     choose_aim(e);
+    if (trace && (was != aim || now >= next_trace)) {
+      next_trace = now + 5;
+      std::fprintf(stderr, "[bot %.1f] %s at (%.0f,%.0f) -> (%.0f,%.0f) meters %.0f/%.0f/%.0f/%.0f prey %zu water %zu grass %zu burrows %zu%s%s\n",
+                   now, aim_name(aim), head.x, head.y, target.x, target.y, food * 100, drink * 100,
+                   health * 100, energy * 100, prey.size(), water.size(), grass.size(), burrows.size(),
+                   drink_prompt ? " drink-prompt" : "", biting ? " biting" : "");
+    }
   }
   if (!have_head) return;
   answer_prompts(e);
@@ -183,10 +213,6 @@ void Autoplay::Brain::tick(eng::Engine& e) {
 }
 
 void Autoplay::Brain::check_end(eng::Engine& e) {
-  if (e.scene_name() == "ending") saw_ending = true;
-  if (!e.components_of_type("ER").empty())
-    for (eng::Component* c : e.components_of_type("ER"))
-      if (shown(c)) saw_strike = true;
   if (e.components_of_type("Dead").empty()) return;
   if (score_at < 0) score_at = now;
   if (now - score_at < 0.5) return;
@@ -236,39 +262,42 @@ void Autoplay::Brain::look(eng::Engine& e) {
   heading = h->game_object().euler_angles().z;
   biting = h->biting;         // the snake is seen holding its prey
   in_burrow = h->inburrow;    // and seen down its burrow
-  // The meter bars and the prompts of the HUD, as drawn.
-  if (game::FH* fh = e.find_first<game::FH>()) {
-    auto fill = [](const eng::Ref<eng::Image>& i, float d) { return i ? i->fill_amount() : d; };
-    food = fill(fh->food, food), drink = fill(fh->drink, drink);
-    health = fill(fh->health, health), energy = fill(fh->energy, energy);
-  }
-  if (health <= 0.001f) saw_death = true;
   drink_prompt = burrow_prompt = false;
-  for (game::Text2Ws* t : e.find_all<game::Text2Ws>()) {
-    if (!shown(t)) continue;
-    drink_prompt |= shown(t->drink.get());
-    burrow_prompt |= shown(t->burrow.get());
-  }
   hidden = shown(h->HiddenT.get());
   learn_map(e);
-
-  auto gather = [&](std::vector<Thing>& into, std::initializer_list<const char*> types, float reach) {
-    into.clear();
-    for (const char* t : types)
-      for (eng::Component* c : e.components_of_type(t)) {
-        if (!c->game_object().active_in_hierarchy()) continue;
-        Vec2 p = flat(c->game_object().position());
-        if (in_view(p) || dist(p, head) < reach) into.push_back({p, &c->game_object()});
-      }
-  };
-  gather(prey, {"Mouse", "Bun"}, 0);
-  gather(threats, {"Boar"}, 0);
-  gather(eggs, {"Egg"}, 0);
-  gather(mates, {"MatingInitiate"}, 0);
-  scents.clear();
-  if (scent_on) gather(scents, {"SPoint", "SPoint1"}, 0);
+  prey.clear(), threats.clear(), eggs.clear(), mates.clear(), scents.clear();
   eagle_circling = false;
-  for (eng::Component* c : e.components_of_type("Eagle")) eagle_circling |= shown(c);
+  prompts.clear();
+  // One walk over the scene: what is drawn in the view, the HUD's bars and prompts.
+  for (eng::Component* c : e.find_all<eng::Component>()) {
+    if (!c->game_object().active_in_hierarchy()) continue;
+    const std::string_view type = c->type_name();
+    auto add = [&](std::vector<Thing>& into) {
+      Vec2 p = flat(c->game_object().position());
+      if (in_view(p)) into.push_back({p, &c->game_object()});
+    };
+    if (type == "Mouse" || type == "Bun") add(prey);
+    else if (type == "Boar") add(threats);
+    else if (type == "Egg") add(eggs);
+    else if (type == "MatingInitiate") add(mates);
+    else if (scent_on && (type == "SPoint" || type == "SPoint1")) add(scents);
+    else if (type == "Eagle") eagle_circling |= shown(c);
+    else if (type == "ER") saw_strike |= shown(c);  // the diving eagle
+    else if (type == "FH") {
+      auto* fh = static_cast<game::FH*>(c);
+      auto fill = [](const eng::Ref<eng::Image>& i, float d) { return i ? i->fill_amount() : d; };
+      food = fill(fh->food, food), drink = fill(fh->drink, drink);
+      health = fill(fh->health, health), energy = fill(fh->energy, energy);
+    } else if (type == "Text2Ws") {
+      auto* t = static_cast<game::Text2Ws*>(c);
+      if (!shown(t)) continue;
+      drink_prompt |= shown(t->drink.get());
+      burrow_prompt |= shown(t->burrow.get());
+    } else if (type.find("ArrowQTE") != std::string_view::npos) {  // the eight prompt kinds
+      prompts.push_back(eng::Ref<game::ArrowPrompt>(static_cast<game::ArrowPrompt*>(c)));
+    }
+  }
+  if (health <= 0.001f) saw_death = true;
 
   if (day != last_noted_day) {
     last_noted_day = day;
@@ -283,14 +312,14 @@ void Autoplay::Brain::look(eng::Engine& e) {
 const Autoplay::Brain::Thing* Autoplay::Brain::nearest(const std::vector<Thing>& v) const {
   const Thing* best = nullptr;
   for (const Thing& t : v)
-    if (!best || dist(t.p, head) < dist(best->p, head)) best = &t;
+    if (!is_shunned(t.p) && (!best || dist(t.p, head) < dist(best->p, head))) best = &t;
   return best;
 }
 
 const Vec2* Autoplay::Brain::nearest(const std::vector<Vec2>& v) const {
   const Vec2* best = nullptr;
   for (const Vec2& p : v)
-    if (!best || dist(p, head) < dist(*best, head)) best = &p;
+    if (!is_shunned(p) && (!best || dist(p, head) < dist(*best, head))) best = &p;
   return best;
 }
 
@@ -298,7 +327,16 @@ const Vec2* Autoplay::Brain::nearest(const std::vector<Vec2>& v) const {
 
 void Autoplay::Brain::choose_aim(eng::Engine& e) {
   has_target = false;
-  auto go = [&](Aim a, Vec2 p) { aim = a, target = p, has_target = true; };
+  auto go = [&](Aim a, Vec2 p) {
+    // The same kind of thing at about the same place for too long: it cannot be had.
+    if (a != chased_aim || dist(p, chased) > 4) chased_aim = a, chased = p, chased_since = now;
+    if (a != Aim::Wander && now - chased_since > 25) {
+      shunned.push_back({p, now + 90});
+      chased_since = now;
+    }
+    aim = a, target = p, has_target = true;
+  };
+  std::erase_if(shunned, [&](const Shunned& s) { return now >= s.until; });
   if (biting || burrow_phase != 0) return;  // the capture or the burrow holds the snake
   const Thing* threat = nearest(threats);
   const float day_len = static_cast<float>(now - day_began);
@@ -335,8 +373,16 @@ void Autoplay::Brain::answer_prompts(eng::Engine& e) {
   // The prompt on screen whose ring is showing.
   const game::ArrowPrompt* live = nullptr;
   bool green = false;
-  for (game::ArrowPrompt* p : e.find_all<game::ArrowPrompt>()) {
-    if (!p->game_object().active_in_hierarchy() || !p->enabled()) continue;
+  if (!biting && prompt == nullptr) return;
+  // Prompts come with the capture; while it holds, the bot watches the list closely.
+  if (biting && now >= next_prompt_look) {
+    next_prompt_look = now + 0.05;
+    prompts.clear();
+    for (game::ArrowPrompt* p : e.find_all<game::ArrowPrompt>()) prompts.push_back(eng::Ref<game::ArrowPrompt>(p));
+  }
+  for (auto& ref : prompts) {
+    game::ArrowPrompt* p = ref.get();
+    if (!p || !p->game_object().active_in_hierarchy() || !p->enabled()) continue;
     eng::SpriteRenderer* ring = p->circleo.get();
     if (!ring || !ring->alive() || !ring->enabled()) continue;
     live = p;
@@ -414,6 +460,8 @@ void Autoplay::Brain::steer(eng::Engine& e) {
     float want = std::atan2(-to.x, to.y) * 180 / kPi;
     float err = wrap180(want - heading);
     want_left = err > 10, want_right = err < -10;
+    // Near a target far off the heading the snake would circle it: turn first, then go.
+    if (std::fabs(err) > 70 && std::hypot(to.x, to.y) < 14) want_move = false;
     want_sprint = (aim == Aim::Flee || (aim == Aim::Hide && eagle_circling)) && energy > 0.3f;
     if (aim == Aim::Hunt || aim == Aim::Egg) {
       const float d = std::hypot(to.x, to.y);

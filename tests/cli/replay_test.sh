@@ -39,6 +39,17 @@ run --seconds 9 --input "$tmp/rec.txt" --record "$tmp/rec2.txt" >/dev/null 2>&1
 diff <(grep -v '^#' "$tmp/rec.txt") <(grep -v '^#' "$tmp/rec2.txt") >/dev/null ||
   { echo "FAIL: a recording of the playback differs"; diff "$tmp/rec.txt" "$tmp/rec2.txt"; fail=1; }
 
+# A bot's game recorded is a game like any other: played back without the bot, it ends
+# in the same state.
+run --autoplay --seed 5 --seconds 25 --record "$tmp/bot.txt" --hash 0 >"$tmp/bot.out" 2>"$tmp/err" ||
+  { echo "FAIL: recorded bot run"; cat "$tmp/err"; fail=1; }
+grep -q '^autoplay: day 1, ' "$tmp/bot.out" || { echo "FAIL: no autoplay summary"; cat "$tmp/bot.out"; fail=1; }
+[[ $(grep -c ' hold \| press ' "$tmp/bot.txt") -gt 5 ]] || { echo "FAIL: the bot's fingers were not recorded"; fail=1; }
+run --input "$tmp/bot.txt" --seconds 25 --hash 0 >"$tmp/botplay.out" 2>"$tmp/err" ||
+  { echo "FAIL: playing the bot's recording"; cat "$tmp/err"; fail=1; }
+[[ "$(grep '^hash' "$tmp/bot.out")" == "$(grep '^hash' "$tmp/botplay.out")" ]] ||
+  { echo "FAIL: the bot's recording played back to another state"; fail=1; }
+
 # The command line still wins over what the recording says.
 run --seconds 9 --seed 2 --input "$tmp/rec.txt" --hash 0 >"$tmp/seed2.hash" 2>&1
 cmp -s "$tmp/rec.hash" "$tmp/seed2.hash" && { echo "FAIL: --seed did not win over the recording"; fail=1; }
