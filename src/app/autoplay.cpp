@@ -150,7 +150,6 @@ struct Autoplay::Brain {
   bool saw_strike = false, saw_ending = false, saw_death = false;
   double score_at = -1;
   std::string end_line;
-  std::string day_note;
   int last_noted_day = 0;
 
   bool trace = std::getenv("SNEK_AUTOPLAY_TRACE") != nullptr;
@@ -299,14 +298,7 @@ void Autoplay::Brain::look(eng::Engine& e) {
   }
   if (health <= 0.001f) saw_death = true;
 
-  if (day != last_noted_day) {
-    last_noted_day = day;
-    day_began = now;
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "autoplay: day %d begins at %.0f s, %zu objects", day, now,
-                  e.roots().size());
-    day_note = buf;
-  }
+  if (day != last_noted_day) last_noted_day = day, day_began = now;
 }
 
 const Autoplay::Brain::Thing* Autoplay::Brain::nearest(const std::vector<Thing>& v) const {
@@ -511,6 +503,27 @@ std::string Autoplay::summary() const {
                 brain_->health * 100, brain_->energy * 100);
   return buf;
 }
-std::string Autoplay::take_day_note() { return std::exchange(brain_->day_note, {}); }
+void RunWatch::after_frame(eng::Engine& e) {
+  const double now = e.unscaled_time();
+  if (now < next_check_) return;
+  next_check_ = now + 1.0;
+  game::CoStuff* cs = game::CoStuff::cs.get();
+  char buf[200];
+  if (cs && cs->Day != day_) {
+    day_ = cs->Day;
+    std::snprintf(buf, sizeof buf, "soak: day %d at %.0f s, %zu objects\n", day_, now, e.object_count());
+    lines_ += buf;
+  }
+  game::SnekHead* h = game::SnekHead::sh.get();
+  if (!h || h->health <= 0) return;  // after death the meters are nobody's business
+  const float m[] = {h->hunger, h->thirst, h->energy, h->health};
+  const char* names[] = {"hunger", "thirst", "energy", "health"};
+  for (int i = 0; i < 4; ++i) {
+    if (m[i] >= 0 && m[i] <= 100) continue;
+    ++faults_;
+    std::snprintf(buf, sizeof buf, "soak: fault: %s is %g at %.1f s on day %d\n", names[i], m[i], now, day_);
+    lines_ += buf;
+  }
+}
 
 }  // namespace app

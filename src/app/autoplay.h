@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace eng {
 class Engine;
@@ -29,12 +30,27 @@ class Autoplay {
   bool finished() const;
   // "autoplay: day D, score S, ended by CAUSE, mice M, ..." (also in the dump).
   std::string summary() const;
-  // One line about the day just begun, for long runs and the soak test; empty if none.
-  std::string take_day_note();
 
  private:
   struct Brain;
   std::unique_ptr<Brain> brain_;
+};
+
+// What a long run is watched for, apart from the bot and with no say in its play: the
+// meters stay within 0..100 while the snake lives, and the number of objects at each new
+// day (a count that keeps growing is a leak). One line for each, for the soak test.
+class RunWatch {
+ public:
+  void after_frame(eng::Engine& e);
+  std::string take_lines() { return std::exchange(lines_, {}); }
+  int faults() const { return faults_; }
+  int day() const { return day_; }
+
+ private:
+  int day_ = 0;
+  int faults_ = 0;
+  double next_check_ = 0;
+  std::string lines_;
 };
 
 }  // namespace app

@@ -35,6 +35,9 @@ int parse_options(int argc, char** argv, Options& o) {
   cli.add_option("--autoplay-skill", o.autoplay_skill,
                  "the bot's skill, 0..1: reaction time and how often it answers a prompt late")
       ->check(CLI::Range(0.0, 1.0));
+  cli.add_option("--autoplay-days", o.autoplay_days,
+                 "with --autoplay: stop once that many in-game days have passed")
+      ->check(CLI::Range(0, 1000));
   cli.add_option("--record", o.record,
                  "write every input event of the game played to this input script");
   cli.add_option("--hash", o.hash,

@@ -26,6 +26,7 @@ struct Options {
   bool windowed = false;
   bool autoplay = false;       // the bot plays
   double autoplay_skill = 1;   // 0..1
+  int autoplay_days = 0;       // stop once that many days have passed (0: play on)
   std::string record;     // input script to write the game played into
   long long hash = -1;    // print the state hash every N frames (0: at the end only)
   // Given on the command line, so they win over what a played-back recording says.

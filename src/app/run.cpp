@@ -135,11 +135,11 @@ int check_screenshot_target(const Options& opt) {
 #endif
 }
 
-// The bot's lines: a note at each new day (standard error) and the summary at the end
-// (standard output, and into the dump as "autoplay").
-void note_autoplay(Autoplay* bot) {
-  if (!bot) return;
-  if (std::string n = bot->take_day_note(); !n.empty()) std::cerr << n << "\n";
+// A bot's run is watched for the soak test: its lines go to the error output.
+void watch(RunWatch* w, eng::Engine& e) {
+  if (!w) return;
+  w->after_frame(e);
+  if (std::string l = w->take_lines(); !l.empty()) std::cerr << l << std::flush;
 }
 
 int run_headless(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
@@ -168,6 +168,7 @@ int run_headless(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
   if (int code = prepare(opt, e, rec.get()); code >= 0) return code;
   std::unique_ptr<Autoplay> bot =
       opt.autoplay ? std::make_unique<Autoplay>(opt.autoplay_skill, opt.seed) : nullptr;
+  std::unique_ptr<RunWatch> watcher = opt.autoplay ? std::make_unique<RunWatch>() : nullptr;
   const float dt = static_cast<float>(opt.dt);
   long long frames =
       opt.frames >= 0
@@ -181,8 +182,9 @@ int run_headless(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
     if (k == frames - 1 && !opt.screenshot.empty()) e.request_draw();
     e.step(dt);
     if (opt.hash > 0 && e.frame() % opt.hash == 0 && k != frames - 1) print_hash(e);
-    note_autoplay(bot.get());
+    watch(watcher.get(), e);
     if (bot && bot->finished()) break;  // the score screen: the run is over
+    if (watcher && opt.autoplay_days > 0 && watcher->day() > opt.autoplay_days) break;
     // The game ended the application (the quit buttons): the run ends with this frame.
     if (eng::Display::of(e).quit_requested()) {
       ended_early = k < frames - 1;

@@ -381,6 +381,13 @@ bool Engine::routine_running(const Component* owner, std::string_view name) cons
   return false;
 }
 
+size_t Engine::object_count() const {
+  size_t n = 0;
+  for (auto& o : objects_)
+    if (o && o->alive()) ++n;
+  return n;
+}
+
 std::vector<Engine::RoutineView> Engine::live_routines() const {
   std::vector<RoutineView> out;
   for (auto& e : routines_)

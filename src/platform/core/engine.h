@@ -107,6 +107,8 @@ class Engine {
   void dont_destroy_on_load(GameObject* o);
 
   const std::vector<GameObject*>& roots() const { return roots_; }
+  // Every object alive now, templates included (a leak shows as a count that grows).
+  size_t object_count() const;
   // "/A/B#1/C": absolute path from the roots; "#k" picks the k-th sibling of that name.
   GameObject* find(std::string_view path) const;
   static std::string path_of(const GameObject* o);
