@@ -2,6 +2,7 @@
 // usual state of a sleeping or resting creature), animators looping a clip, and sources
 // with live voices.
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"

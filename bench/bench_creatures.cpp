@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "game/creatures/boar.h"
 #include "game/creatures/bun.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "app/autoplay.h"
 #include "app/dump.h"

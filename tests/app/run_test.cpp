@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <nlohmann/json.hpp>
 
 #include "app/options.h"
 #include "app/sdl/window.h"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include <SDL_mixer.h>
+#include <nlohmann/json.hpp>
 
 #include "app/sdl/sound.h"
 

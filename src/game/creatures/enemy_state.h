@@ -91,10 +91,10 @@ template <class Owner>
 struct FieldTraits<game::StateSlot<Owner>> {
   static const char* name() { return "state"; }
   static void to_json(const game::StateSlot<Owner>& v, Json& out, DumpContext&) {
-    out = v ? Json(v.get()->name()) : Json(nullptr);
+    json_set_string_or_null(v ? v.get()->name() : nullptr, out);
   }
   static bool from_json(game::StateSlot<Owner>&, const Json& in, LoadContext&, std::string& err) {
-    if (in.is_null()) return true;
+    if (json_is_null(in)) return true;
     err = "the current state is chosen by the creature itself and cannot be set";
     return false;
   }

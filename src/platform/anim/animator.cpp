@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/fields_util.h"
 #include "platform/core/scene.h"
@@ -231,7 +232,7 @@ void FieldTraits<AnimClip>::to_json(const AnimClip& v, Json& out, DumpContext&) 
     }
     if (t.step) tj["step"] = true;
     Json keys = Json::array();
-    for (const AnimKey& k : t.keys) keys.push_back(Json::array({k.time, k.value}));
+    for (const AnimKey& k : t.keys) keys.push_back(Json::array({k.time, k.value.get()}));
     tj["keys"] = std::move(keys);
     tracks.push_back(std::move(tj));
   }
@@ -457,7 +458,7 @@ void Animator::start_clip(size_t i) {
       }
       case AnimTarget::Stepped: {
         NoRefDump d;
-        ts.type->to_json(ts.field, ts.saved_json, d);
+        ts.type->to_json(ts.field, ts.saved_json.get(), d);
         break;
       }
     }

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/json_value.h"
 
 namespace eng {
 
@@ -67,7 +68,7 @@ enum class AnimTarget : uint8_t {
 
 struct AnimKey {
   float time = 0;
-  Json value;         // as authored
+  JsonValue value;    // as authored
   float num[4] = {};  // parsed numbers for the interpolating targets
 };
 
@@ -144,7 +145,7 @@ class Animator : public Component {
     void* field = nullptr;  // inside comp
     const FieldType* type = nullptr;
     double saved[4] = {};  // value at the clip's start (a rotation: its quaternion)
-    Json saved_json;       // the same, for stepped fields
+    JsonValue saved_json;  // the same, for stepped fields
     int last_key = -1;     // stepped tracks write only when the key changes
   };
   struct ClipState {

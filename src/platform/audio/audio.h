@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/json_value.h"
 
 namespace eng {
 
@@ -37,7 +38,7 @@ struct AudioClip {
 struct ClipInfo {
   std::string name;
   double length = 0;
-  Json recipe;  // an object, {} when the entry has none
+  JsonValue recipe;  // an object, {} when the entry has none
 };
 
 // The clip catalogue of one content folder, read on first use.
@@ -63,7 +64,7 @@ template <>
 struct FieldTraits<AudioClip> : PlainFieldTraits<AudioClip> {
   static const char* name() { return "audioclip"; }
   static void to_json(const AudioClip& v, Json& out, DumpContext&) {
-    out = v.empty() ? Json(nullptr) : Json(v.name);
+    json_set_string_or_null(v.empty() ? nullptr : v.name.c_str(), out);
   }
   static bool from_json(AudioClip& v, const Json& in, LoadContext&, std::string& err);
 };

@@ -6,9 +6,15 @@
 //
 // Each C++ type that can be a field has a FieldTraits specialisation; new modules add
 // their own (sprites, sound clips) beside their types.
+//
+// Only the forward declaration of the JSON library is seen here: nearly every file of the
+// game includes this header, and the whole library costs each of them seconds to compile.
+// The field types' bodies live in field.cpp and beside their types; the templates below
+// reach a Json value only through the few functions declared for them.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <cstddef>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -90,6 +96,19 @@ class FieldVisitor {
   virtual void field(const char* name, void* value, const FieldType& type) = 0;
 };
 
+// ---- what the templates need of a Json value ----------------------------------
+
+void json_set_null(Json& out);
+// A string, or null when s is nullptr.
+void json_set_string_or_null(const char* s, Json& out);
+bool json_is_null(const Json& in);
+void json_set_empty_array(Json& out);
+// Appends a null to an array and hands it back to be filled.
+Json& json_append(Json& array);
+// False when in is not an array.
+bool json_array_size(const Json& in, size_t& n);
+const Json& json_at(const Json& in, size_t i);
+
 // ---- plain values -------------------------------------------------------------
 
 template <class T>
@@ -97,100 +116,28 @@ struct PlainFieldTraits {
   static void copy(T& dst, const T& src, CopyContext&) { dst = src; }
 };
 
-template <>
-struct FieldTraits<bool> : PlainFieldTraits<bool> {
-  static const char* name() { return "bool"; }
-  static void to_json(const bool& v, Json& out, DumpContext&) { out = v; }
-  static bool from_json(bool& v, const Json& in, LoadContext&, std::string& err) {
-    if (!in.is_boolean()) return err = "expected true or false", false;
-    v = in.get<bool>();
-    return true;
-  }
-};
+// The value types every module uses; their bodies are in field.cpp.
+#define ENG_PLAIN_FIELD(T, type_name)                                                  \
+  template <>                                                                          \
+  struct FieldTraits<T> : PlainFieldTraits<T> {                                        \
+    static const char* name() { return type_name; }                                    \
+    static void to_json(const T& v, Json& out, DumpContext&);                          \
+    static bool from_json(T& v, const Json& in, LoadContext&, std::string& err);       \
+  };
 
-template <>
-struct FieldTraits<int> : PlainFieldTraits<int> {
-  static const char* name() { return "int"; }
-  static void to_json(const int& v, Json& out, DumpContext&) { out = v; }
-  static bool from_json(int& v, const Json& in, LoadContext&, std::string& err) {
-    if (!in.is_number_integer()) return err = "expected a whole number", false;
-    auto x = in.get<long long>();
-    if (x < INT32_MIN || x > INT32_MAX) return err = "whole number out of range", false;
-    v = static_cast<int>(x);
-    return true;
-  }
-};
-
-template <>
-struct FieldTraits<float> : PlainFieldTraits<float> {
-  static const char* name() { return "float"; }
-  static void to_json(const float& v, Json& out, DumpContext&) { out = v; }
-  static bool from_json(float& v, const Json& in, LoadContext&, std::string& err) {
-    if (!in.is_number()) return err = "expected a number", false;
-    v = in.get<float>();
-    return true;
-  }
-};
-
-template <>
-struct FieldTraits<double> : PlainFieldTraits<double> {
-  static const char* name() { return "double"; }
-  static void to_json(const double& v, Json& out, DumpContext&) { out = v; }
-  static bool from_json(double& v, const Json& in, LoadContext&, std::string& err) {
-    if (!in.is_number()) return err = "expected a number", false;
-    v = in.get<double>();
-    return true;
-  }
-};
-
-template <>
-struct FieldTraits<std::string> : PlainFieldTraits<std::string> {
-  static const char* name() { return "string"; }
-  static void to_json(const std::string& v, Json& out, DumpContext&) { out = v; }
-  static bool from_json(std::string& v, const Json& in, LoadContext&, std::string& err) {
-    if (!in.is_string()) return err = "expected a string", false;
-    v = in.get<std::string>();
-    return true;
-  }
-};
+ENG_PLAIN_FIELD(bool, "bool")
+ENG_PLAIN_FIELD(int, "int")
+ENG_PLAIN_FIELD(float, "float")
+ENG_PLAIN_FIELD(double, "double")
+ENG_PLAIN_FIELD(std::string, "string")
+ENG_PLAIN_FIELD(Vec2, "vec2")
+// [x, y] (z = 0) or [x, y, z].
+ENG_PLAIN_FIELD(Vec3, "vec3")
+// [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+ENG_PLAIN_FIELD(Color, "color")
+#undef ENG_PLAIN_FIELD
 
 bool json_to_floats(const Json& in, float* out, size_t min_n, size_t max_n, std::string& err);
-
-template <>
-struct FieldTraits<Vec2> : PlainFieldTraits<Vec2> {
-  static const char* name() { return "vec2"; }
-  static void to_json(const Vec2& v, Json& out, DumpContext&) { out = Json::array({v.x, v.y}); }
-  static bool from_json(Vec2& v, const Json& in, LoadContext&, std::string& err) {
-    float f[2] = {0, 0};
-    if (!json_to_floats(in, f, 2, 2, err)) return false;
-    v = {f[0], f[1]};
-    return true;
-  }
-};
-
-template <>
-struct FieldTraits<Vec3> : PlainFieldTraits<Vec3> {
-  static const char* name() { return "vec3"; }
-  static void to_json(const Vec3& v, Json& out, DumpContext&) {
-    out = Json::array({v.x, v.y, v.z});
-  }
-  static bool from_json(Vec3& v, const Json& in, LoadContext&, std::string& err) {
-    float f[3] = {0, 0, 0};
-    if (!json_to_floats(in, f, 2, 3, err)) return false;
-    v = {f[0], f[1], f[2]};
-    return true;
-  }
-};
-
-template <>
-struct FieldTraits<Color> : PlainFieldTraits<Color> {
-  static const char* name() { return "color"; }
-  static void to_json(const Color& v, Json& out, DumpContext&) {
-    out = Json::array({v.r, v.g, v.b, v.a});
-  }
-  // [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
-  static bool from_json(Color& v, const Json& in, LoadContext&, std::string& err);
-};
 
 // ---- references -----------------------------------------------------------------
 
@@ -202,21 +149,22 @@ bool accepts_object(Object* o) {
 template <class T>
 Object* pick_on(GameObject* go);  // defined in game_object.h
 
+// The reference's path, or null for none.
+void ref_to_json(Object* o, Json& out, DumpContext& ctx);
+// null gives nullptr; a path is resolved through ctx.
+bool ref_from_json(const Json& in, bool (*accepts)(Object*), Object* (*pick)(GameObject*),
+                   Object*& out, LoadContext& ctx, std::string& err);
+
 template <class T>
 struct FieldTraits<Ref<T>> {
   static const char* name() { return "ref"; }
   static void to_json(const Ref<T>& v, Json& out, DumpContext& ctx) {
-    out = v ? ctx.ref_to_json(v.get()) : Json(nullptr);
+    ref_to_json(v ? static_cast<Object*>(v.get()) : nullptr, out, ctx);
   }
   static bool from_json(Ref<T>& v, const Json& in, LoadContext& ctx, std::string& err) {
-    if (in.is_null()) {
-      v = nullptr;
-      return true;
-    }
-    if (!in.is_string()) return err = "expected a reference path or null", false;
     Object* o = nullptr;
-    if (!ctx.resolve(in.get<std::string>(), &accepts_object<T>, &pick_on<T>, o, err)) return false;
-    v = Ref<T>(static_cast<T*>(dynamic_cast<T*>(o)));
+    if (!ref_from_json(in, &accepts_object<T>, &pick_on<T>, o, ctx, err)) return false;
+    v = Ref<T>(o ? dynamic_cast<T*>(o) : nullptr);
     return true;
   }
   static void copy(Ref<T>& dst, const Ref<T>& src, CopyContext& ctx) {
@@ -231,18 +179,15 @@ template <class E>
 struct FieldTraits<std::vector<E>> {
   static const char* name() { return "array"; }
   static void to_json(const std::vector<E>& v, Json& out, DumpContext& ctx) {
-    out = Json::array();
-    for (const E& e : v) {
-      Json j;
-      FieldTraits<E>::to_json(e, j, ctx);
-      out.push_back(std::move(j));
-    }
+    json_set_empty_array(out);
+    for (const E& e : v) FieldTraits<E>::to_json(e, json_append(out), ctx);
   }
   static bool from_json(std::vector<E>& v, const Json& in, LoadContext& ctx, std::string& err) {
-    if (!in.is_array()) return err = "expected an array", false;
-    std::vector<E> tmp(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-      if (!FieldTraits<E>::from_json(tmp[i], in[i], ctx, err)) {
+    size_t n = 0;
+    if (!json_array_size(in, n)) return err = "expected an array", false;
+    std::vector<E> tmp(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (!FieldTraits<E>::from_json(tmp[i], json_at(in, i), ctx, err)) {
         err = "element " + std::to_string(i) + ": " + err;
         return false;
       }
@@ -258,25 +203,10 @@ struct FieldTraits<std::vector<E>> {
 
 // std::vector<bool> is not a container of bools; give it its own traits.
 template <>
-struct FieldTraits<std::vector<bool>> {
+struct FieldTraits<std::vector<bool>> : PlainFieldTraits<std::vector<bool>> {
   static const char* name() { return "array"; }
-  static void to_json(const std::vector<bool>& v, Json& out, DumpContext&) {
-    out = Json::array();
-    for (bool b : v) out.push_back(b);
-  }
-  static bool from_json(std::vector<bool>& v, const Json& in, LoadContext&, std::string& err) {
-    if (!in.is_array()) return err = "expected an array", false;
-    std::vector<bool> tmp;
-    for (const auto& e : in) {
-      if (!e.is_boolean()) return err = "expected true or false", false;
-      tmp.push_back(e.get<bool>());
-    }
-    v = std::move(tmp);
-    return true;
-  }
-  static void copy(std::vector<bool>& dst, const std::vector<bool>& src, CopyContext&) {
-    dst = src;
-  }
+  static void to_json(const std::vector<bool>& v, Json& out, DumpContext&);
+  static bool from_json(std::vector<bool>& v, const Json& in, LoadContext&, std::string& err);
 };
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/fields_util.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/fields_util.h"
 #include "platform/core/scene.h"

@@ -1,5 +1,7 @@
 #include "platform/render/sprite.h"
 
+#include <nlohmann/json.hpp>
+
 namespace eng {
 
 bool valid_sprite_name(const std::string& name) {

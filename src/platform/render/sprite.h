@@ -21,7 +21,7 @@ template <>
 struct FieldTraits<Sprite> : PlainFieldTraits<Sprite> {
   static const char* name() { return "sprite"; }
   static void to_json(const Sprite& v, Json& out, DumpContext&) {
-    out = v.empty() ? Json(nullptr) : Json(v.name);
+    json_set_string_or_null(v.empty() ? nullptr : v.name.c_str(), out);
   }
   // A name of letters, digits, '_', '-', '.' and '/' (sub-folders), not starting with '/'
   // and without "..": it becomes part of a file path.

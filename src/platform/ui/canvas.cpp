@@ -1,6 +1,7 @@
 #include "platform/ui/canvas.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/backend/display.h"
 #include "platform/render/registry.h"

@@ -1,5 +1,7 @@
 #include "platform/ui/graphic.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/render/registry.h"
 
 namespace eng {

@@ -3,6 +3,7 @@
 #include "game/ads/ads_manager.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/ads/ads.h"
 #include "platform/core/state.h"

@@ -1,6 +1,8 @@
 // The food runner: 22 steps of 0.6 s down the body, the double run of its first
 // activation, meals that overlap, long frames, and a path too short to load.
 #include "creature_world.h"
+
+#include <nlohmann/json.hpp>
 #include "platform/core/scene.h"
 
 namespace {

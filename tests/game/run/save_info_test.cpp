@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "../../platform/storage/temp_folder.h"
 #include "game/run/player_data.h"

@@ -1,6 +1,7 @@
 // Animators: bool parameters, authored clips played while a bool is set, and the undo
 // when it clears.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/anim/animator.h"
 #include "platform/render/sprite_renderer.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/audio/audio.h"
 
@@ -377,7 +378,7 @@ TEST(AudioCatalogue, MalformedCataloguesAreRefusedWithTheReason) {
   std::string err;
   ASSERT_TRUE(cat.load_json(Json::parse(R"({"clips": {"a": {"length": 1.5}}})"), err, "x"));
   EXPECT_DOUBLE_EQ(cat.find("a")->length, 1.5);
-  EXPECT_TRUE(cat.find("a")->recipe.is_object());
+  EXPECT_TRUE(cat.find("a")->recipe->is_object());
 }
 
 TEST(AudioCatalogue, AMissingOrBrokenCatalogueFailsTheSceneLoad) {

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/engine.h"
 #include "platform/physics2d/physics2d.h"

@@ -1,5 +1,6 @@
 // The main camera: which camera it is, and its world <-> screen mapping.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "../ui/ui_fixture.h"
 #include "platform/core/state.h"

@@ -1,6 +1,7 @@
 // What the frame hands to the backend: which sprites, in which order, where, and the
 // user interface on top.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "../ui/ui_fixture.h"
 #include "platform/backend/draw_system.h"
