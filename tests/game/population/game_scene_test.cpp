@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <set>
+#include <nlohmann/json.hpp>
 
 #include "game/audio/audio_manager.h"
 #include "game/days/egg.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "../../platform/storage/temp_folder.h"
 #include "game/run/player_data.h"

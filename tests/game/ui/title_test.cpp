@@ -3,6 +3,7 @@
 #include "game/ui/title.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "../../platform/storage/temp_folder.h"
 #include "game/run/player_data.h"
