@@ -7,6 +7,7 @@
 #include <random>
 #include <unordered_set>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "game/capture/arrow_qte.h"
 #include "game/run/co_stuff.h"

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/state.h"
 #include "platform/storage/files.h"
