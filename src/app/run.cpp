@@ -219,9 +219,13 @@ int run_in_window(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
   script.set_recorder(rec.get());
   sdl::WindowRun hooks;
   hooks.size = screen_size(opt);
+  hooks.fullscreen = opt.fullscreen;
+  hooks.frames = opt.frames;
+  hooks.seconds = opt.seconds;
+  hooks.screenshot = opt.screenshot;
   hooks.prepare = [&] { return prepare(opt, e, rec.get()); };
   hooks.before_frame = [&script, &e](double now) { return script.apply_due(e, now); };
-  int code = sdl::run_window(opt, e, hooks);
+  int code = sdl::run_window(e, hooks);
   if (opt.hash >= 0) print_hash(e);
   if (!save_recording(opt, rec.get()) && code == 0) code = 1;
   if (code != 0) return code;

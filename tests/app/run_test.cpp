@@ -122,12 +122,11 @@ TEST_F(RunTest, TheWindowCapsAStallAndStandsStillOutOfFocus) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   eng::Engine e(eng::Engine::Config{content.dir, content.dir / "data", 1});
-  app::Options o = options();
-  o.frames = 40;
   std::vector<double> times;  // run time before each frame
   std::thread later;
   app::sdl::WindowRun hooks;
   hooks.size = {320, 200};
+  hooks.frames = 40;
   hooks.prepare = [&] {
     e.load_scene_now("tiny");
     return -1;
@@ -153,7 +152,7 @@ TEST_F(RunTest, TheWindowCapsAStallAndStandsStillOutOfFocus) {
     }
     return -1;
   };
-  ASSERT_EQ(app::sdl::run_window(o, e, hooks), 0);
+  ASSERT_EQ(app::sdl::run_window(e, hooks), 0);
   later.join();
   ASSERT_EQ(times.size(), 40u);
   const double wall = static_cast<double>(clock.back() - clock.front()) /

@@ -135,150 +135,175 @@ int Controls::finger_id(SDL_FingerID f, bool create) {
 }
 
 FrontAction Controls::handle(const SDL_Event& ev, int out_w, int out_h, int win_w, int win_h) {
-  eng::Input& in = eng::Input::of(engine_);
-  const float px = win_w > 0 ? static_cast<float>(out_w) / win_w : 1.f;
-  const float py = win_h > 0 ? static_cast<float>(out_h) / win_h : 1.f;
   switch (ev.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      const bool down = ev.type == SDL_KEYDOWN;
-      const SDL_Scancode sc = ev.key.keysym.scancode;
-      if (down && ev.key.repeat) return FrontAction::None;
-      if (down && sc == SDL_SCANCODE_F1) return FrontAction::ToggleHelp;
-      if (down &&
-          (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (ev.key.keysym.mod & KMOD_ALT))))
-        return FrontAction::ToggleFullscreen;
-      if (down && sc == SDL_SCANCODE_TAB) {
-        toggle_scent();
-        return FrontAction::None;
-      }
-      for (const KeyBinding& b : kKeys) {
-        if (b.code != sc) continue;
-        const std::string source = std::string("key:") + SDL_GetScancodeName(sc);
-        if (b.control) {
-          if (down)
-            hold(source, b.control, b.x, b.y);
-          else
-            release(source, b.control);
-        }
-        if (b.has_key) key(b.key, down);
-      }
-      return FrontAction::None;
-    }
+    case SDL_KEYUP:
+      return on_key(ev.key);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      // Touches arrive as fingers below; SDL's mouse copies of them are ignored.
-      if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
-        return FrontAction::None;
-      if (ev.type == SDL_MOUSEBUTTONDOWN) {
-        mouse_down_ = true;
-        pointer_frames_ = 2;
-        in.feed_pointer(
-            {kMouseFinger, eng::PointerEvent::Phase::Down, ev.button.x * px, ev.button.y * py});
-      } else if (mouse_down_) {
-        mouse_down_ = false;
-        in.feed_pointer(
-            {kMouseFinger, eng::PointerEvent::Phase::Up, ev.button.x * px, ev.button.y * py});
-      }
+      on_mouse_button(ev.button, points_to_pixels(out_w, out_h, win_w, win_h));
       return FrontAction::None;
     case SDL_MOUSEMOTION:
-      if (mouse_down_ && ev.motion.which != SDL_TOUCH_MOUSEID)
-        in.feed_pointer(
-            {kMouseFinger, eng::PointerEvent::Phase::Move, ev.motion.x * px, ev.motion.y * py});
+      on_mouse_motion(ev.motion, points_to_pixels(out_w, out_h, win_w, win_h));
       return FrontAction::None;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      // Finger positions are fractions of the window.
-      const float x = ev.tfinger.x * static_cast<float>(out_w);
-      const float y = ev.tfinger.y * static_cast<float>(out_h);
-      if (ev.type == SDL_FINGERDOWN) {
-        pointer_frames_ = 2;
-        in.feed_pointer(
-            {finger_id(ev.tfinger.fingerId, true), eng::PointerEvent::Phase::Down, x, y});
-      } else if (int id = finger_id(ev.tfinger.fingerId, false); id >= 0) {
-        if (ev.type == SDL_FINGERMOTION) {
-          in.feed_pointer({id, eng::PointerEvent::Phase::Move, x, y});
-        } else {
-          in.feed_pointer({id, eng::PointerEvent::Phase::Up, x, y});
-          fingers_.erase(ev.tfinger.fingerId);
-        }
-      }
+    case SDL_FINGERUP:
+      on_finger(ev.tfinger, out_w, out_h);
       return FrontAction::None;
-    }
     case SDL_CONTROLLERDEVICEADDED:
-      if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
-        SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-        if (pads_.count(id))
-          SDL_GameControllerClose(pad);  // already open: SDL counts opens
-        else
-          pads_[id] = pad;
-      }
+      on_pad_added(ev.cdevice.which);
       return FrontAction::None;
-    case SDL_CONTROLLERDEVICEREMOVED: {
-      const std::string prefix = "pad" + std::to_string(ev.cdevice.which) + ":";
-      std::vector<std::pair<std::string, std::string>> drop;
-      for (auto& [control, sources] : holds_)
-        for (auto& s : sources)
-          if (s.rfind(prefix, 0) == 0) drop.emplace_back(s, control);
-      for (auto& [s, control] : drop) release(s, control);
-      if (auto it = pads_.find(ev.cdevice.which); it != pads_.end()) {
-        SDL_GameControllerClose(it->second);
-        pads_.erase(it);
-      }
+    case SDL_CONTROLLERDEVICEREMOVED:
+      on_pad_removed(ev.cdevice.which);
       return FrontAction::None;
-    }
-    case SDL_CONTROLLERAXISMOTION: {
-      const float v = std::max(-1.f, ev.caxis.value / 32767.f);
-      const SDL_JoystickID id = ev.caxis.which;
-      // With hysteresis: past kOn holds, below kOff lets go, between keeps what it was.
-      auto band = [&](const std::string& source, const std::string& control, float amount) {
-        auto it = holds_.find(control);
-        bool held = it != holds_.end() && it->second.count(source);
-        axis_hold(source, control, held ? amount > kOff : amount > kOn);
-      };
-      switch (ev.caxis.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX:
-          band(pad_source(id, "left"), "turn-left", -v);
-          band(pad_source(id, "right"), "turn-right", v);
-          break;
-        case SDL_CONTROLLER_AXIS_LEFTY:
-          band(pad_source(id, "forward"), "move", -v);
-          break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-          band(pad_source(id, "trigger"), "sprint", v);
-          break;
-        default:
-          break;
-      }
+    case SDL_CONTROLLERAXISMOTION:
+      on_pad_axis(ev.caxis);
       return FrontAction::None;
-    }
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-      const bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
-      const auto button = static_cast<SDL_GameControllerButton>(ev.cbutton.button);
-      if (down && button == SDL_CONTROLLER_BUTTON_BACK) return FrontAction::ToggleHelp;
-      if (down && button == SDL_CONTROLLER_BUTTON_Y) {
-        toggle_scent();
-        return FrontAction::None;
-      }
-      for (const PadBinding& b : kPad) {
-        if (b.button != button) continue;
-        if (b.control) {
-          const std::string source =
-              pad_source(ev.cbutton.which, SDL_GameControllerGetStringForButton(button));
-          if (down)
-            hold(source, b.control, 0, 1);
-          else
-            release(source, b.control);
-        }
-        if (b.has_key) key(b.key, down);
-      }
-      return FrontAction::None;
-    }
+    case SDL_CONTROLLERBUTTONUP:
+      return on_pad_button(ev.cbutton);
     default:
       return FrontAction::None;
   }
+}
+
+Controls::PixelScale Controls::points_to_pixels(int out_w, int out_h, int win_w, int win_h) {
+  return {win_w > 0 ? static_cast<float>(out_w) / win_w : 1.f,
+          win_h > 0 ? static_cast<float>(out_h) / win_h : 1.f};
+}
+
+void Controls::bound(const std::string& source, const char* control, float x, float y,
+                     bool has_key, eng::Key k, bool down) {
+  if (control) {
+    if (down)
+      hold(source, control, x, y);
+    else
+      release(source, control);
+  }
+  if (has_key) key(k, down);
+}
+
+FrontAction Controls::on_key(const SDL_KeyboardEvent& ev) {
+  const bool down = ev.type == SDL_KEYDOWN;
+  const SDL_Scancode sc = ev.keysym.scancode;
+  if (down && ev.repeat) return FrontAction::None;
+  if (down && sc == SDL_SCANCODE_F1) return FrontAction::ToggleHelp;
+  if (down && (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (ev.keysym.mod & KMOD_ALT))))
+    return FrontAction::ToggleFullscreen;
+  if (down && sc == SDL_SCANCODE_TAB) {
+    toggle_scent();
+    return FrontAction::None;
+  }
+  for (const KeyBinding& b : kKeys) {
+    if (b.code != sc) continue;
+    bound(std::string("key:") + SDL_GetScancodeName(sc), b.control, b.x, b.y, b.has_key, b.key,
+          down);
+  }
+  return FrontAction::None;
+}
+
+void Controls::on_mouse_button(const SDL_MouseButtonEvent& ev, PixelScale px) {
+  // Touches arrive as fingers below; SDL's mouse copies of them are ignored.
+  if (ev.which == SDL_TOUCH_MOUSEID || ev.button != SDL_BUTTON_LEFT) return;
+  eng::Input& in = eng::Input::of(engine_);
+  if (ev.type == SDL_MOUSEBUTTONDOWN) {
+    mouse_down_ = true;
+    pointer_frames_ = 2;
+    in.feed_pointer({kMouseFinger, eng::PointerEvent::Phase::Down, ev.x * px.x, ev.y * px.y});
+  } else if (mouse_down_) {
+    mouse_down_ = false;
+    in.feed_pointer({kMouseFinger, eng::PointerEvent::Phase::Up, ev.x * px.x, ev.y * px.y});
+  }
+}
+
+void Controls::on_mouse_motion(const SDL_MouseMotionEvent& ev, PixelScale px) {
+  if (mouse_down_ && ev.which != SDL_TOUCH_MOUSEID)
+    eng::Input::of(engine_).feed_pointer(
+        {kMouseFinger, eng::PointerEvent::Phase::Move, ev.x * px.x, ev.y * px.y});
+}
+
+void Controls::on_finger(const SDL_TouchFingerEvent& ev, int out_w, int out_h) {
+  eng::Input& in = eng::Input::of(engine_);
+  // Finger positions are fractions of the window.
+  const float x = ev.x * static_cast<float>(out_w);
+  const float y = ev.y * static_cast<float>(out_h);
+  if (ev.type == SDL_FINGERDOWN) {
+    pointer_frames_ = 2;
+    in.feed_pointer({finger_id(ev.fingerId, true), eng::PointerEvent::Phase::Down, x, y});
+  } else if (int id = finger_id(ev.fingerId, false); id >= 0) {
+    if (ev.type == SDL_FINGERMOTION) {
+      in.feed_pointer({id, eng::PointerEvent::Phase::Move, x, y});
+    } else {
+      in.feed_pointer({id, eng::PointerEvent::Phase::Up, x, y});
+      fingers_.erase(ev.fingerId);
+    }
+  }
+}
+
+void Controls::on_pad_added(int device_index) {
+  if (SDL_GameController* pad = SDL_GameControllerOpen(device_index)) {
+    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (pads_.count(id))
+      SDL_GameControllerClose(pad);  // already open: SDL counts opens
+    else
+      pads_[id] = pad;
+  }
+}
+
+void Controls::on_pad_removed(SDL_JoystickID id) {
+  const std::string prefix = "pad" + std::to_string(id) + ":";
+  std::vector<std::pair<std::string, std::string>> drop;
+  for (auto& [control, sources] : holds_)
+    for (auto& s : sources)
+      if (s.rfind(prefix, 0) == 0) drop.emplace_back(s, control);
+  for (auto& [s, control] : drop) release(s, control);
+  if (auto it = pads_.find(id); it != pads_.end()) {
+    SDL_GameControllerClose(it->second);
+    pads_.erase(it);
+  }
+}
+
+void Controls::on_pad_axis(const SDL_ControllerAxisEvent& ev) {
+  const float v = std::max(-1.f, ev.value / 32767.f);
+  const SDL_JoystickID id = ev.which;
+  // With hysteresis: past kOn holds, below kOff lets go, between keeps what it was.
+  auto band = [&](const std::string& source, const std::string& control, float amount) {
+    auto it = holds_.find(control);
+    bool held = it != holds_.end() && it->second.count(source);
+    axis_hold(source, control, held ? amount > kOff : amount > kOn);
+  };
+  switch (ev.axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      band(pad_source(id, "left"), "turn-left", -v);
+      band(pad_source(id, "right"), "turn-right", v);
+      break;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      band(pad_source(id, "forward"), "move", -v);
+      break;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      band(pad_source(id, "trigger"), "sprint", v);
+      break;
+    default:
+      break;
+  }
+}
+
+FrontAction Controls::on_pad_button(const SDL_ControllerButtonEvent& ev) {
+  const bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
+  const auto button = static_cast<SDL_GameControllerButton>(ev.button);
+  if (down && button == SDL_CONTROLLER_BUTTON_BACK) return FrontAction::ToggleHelp;
+  if (down && button == SDL_CONTROLLER_BUTTON_Y) {
+    toggle_scent();
+    return FrontAction::None;
+  }
+  for (const PadBinding& b : kPad) {
+    if (b.button != button) continue;
+    const std::string source =
+        b.control ? pad_source(ev.which, SDL_GameControllerGetStringForButton(button)) : "";
+    bound(source, b.control, 0, 1, b.has_key, b.key, down);
+  }
+  return FrontAction::None;
 }
 
 void Controls::release_all() {

@@ -63,6 +63,24 @@ class Controls {
   static constexpr float kOn = 0.45f, kOff = 0.3f;
 
  private:
+  // Window points to drawing-surface pixels, per axis.
+  struct PixelScale {
+    float x = 1, y = 1;
+  };
+  static PixelScale points_to_pixels(int out_w, int out_h, int win_w, int win_h);
+
+  FrontAction on_key(const SDL_KeyboardEvent& ev);
+  void on_mouse_button(const SDL_MouseButtonEvent& ev, PixelScale px);
+  void on_mouse_motion(const SDL_MouseMotionEvent& ev, PixelScale px);
+  void on_finger(const SDL_TouchFingerEvent& ev, int out_w, int out_h);
+  void on_pad_added(int device_index);
+  void on_pad_removed(SDL_JoystickID id);
+  void on_pad_axis(const SDL_ControllerAxisEvent& ev);
+  FrontAction on_pad_button(const SDL_ControllerButtonEvent& ev);
+  // A key or button bound to a control (held from x, y), to a game key, or to both.
+  void bound(const std::string& source, const char* control, float x, float y, bool has_key,
+             eng::Key k, bool down);
+
   void hold(const std::string& source, const std::string& control, float x, float y);
   void release(const std::string& source, const std::string& control);
   void key(eng::Key k, bool down);

@@ -97,191 +97,297 @@ bool capture(Session& s, const std::string& file) {
   return ok;
 }
 
-}  // namespace
+// One window's run: set up, then a loop of events, a frame (or a still picture while the
+// game is held out of focus or under the controls panel), and pacing.
+class WindowLoop {
+ public:
+  WindowLoop(eng::Engine& e, const WindowRun& hooks) : e_(e), hooks_(hooks), s_(e) {}
 
-int run_window(const Options& opt, eng::Engine& e, const WindowRun& hooks) {
-  // Touches are handled as fingers; SDL is not to turn mouse clicks into more of them.
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::cerr << "snek: cannot open a window (" << SDL_GetError()
-              << "); use --headless to play without one\n";
-    SDL_Quit();
-    return 1;
+  int run() {
+    if (int code = open(); code >= 0) return code;
+    start_play();
+    while (!quit_) {
+      pump_events();
+      if (quit_) break;
+      if (standing_still()) {
+        draw_still_frame();
+        continue;
+      }
+      const Uint64 start = SDL_GetPerformanceCounter();
+      if (!step_game(start)) break;
+      present_frame();
+      follow_display();
+      check_the_end();
+      pace(start);
+    }
+    return finish();
   }
-  Session s(e);
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without controllers the game plays on
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  s.window = SDL_CreateWindow("Snek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              hooks.size.width, hooks.size.height, flags);
-  if (!s.window) {
-    std::cerr << "snek: cannot open a window (" << SDL_GetError()
-              << "); use --headless to play without one\n";
-    return 1;
+
+ private:
+  // -1 when the window, its drawing, its sound and the scene are in place, else the exit
+  // code.
+  int open() {
+    // Touches are handled as fingers; SDL is not to turn mouse clicks into more of them.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::cerr << "snek: cannot open a window (" << SDL_GetError()
+                << "); use --headless to play without one\n";
+      return 1;
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without controllers the game plays on
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (hooks_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    s_.window = SDL_CreateWindow("Snek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 hooks_.size.width, hooks_.size.height, flags);
+    if (!s_.window) {
+      std::cerr << "snek: cannot open a window (" << SDL_GetError()
+                << "); use --headless to play without one\n";
+      return 1;
+    }
+    SDL_SetWindowMinimumSize(s_.window, 320, 200);
+    if (!open_renderer()) return 1;
+    set_icon(s_.window, e_.content_dir());
+    s_.drawer = std::make_unique<Drawer>(s_.renderer, DrawPaths::under(e_.content_dir()));
+    eng::DrawSystem::of(e_).set_backend(s_.drawer.get());
+    display().set_screen(output_size(s_.renderer));
+    start_sound(s_);
+    return hooks_.prepare ? hooks_.prepare() : -1;
   }
-  SDL_SetWindowMinimumSize(s.window, 320, 200);
-  s.renderer =
-      SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!s.renderer) {
-    std::cerr << "snek: cannot draw in the window (" << SDL_GetError() << ")\n";
-    return 1;
+
+  bool open_renderer() {
+    s_.renderer =
+        SDL_CreateRenderer(s_.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!s_.renderer) s_.renderer = SDL_CreateRenderer(s_.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!s_.renderer) {
+      std::cerr << "snek: cannot draw in the window (" << SDL_GetError() << ")\n";
+      return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(s_.renderer, &info);
+    vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
+    return true;
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(s.renderer, &info);
-  const bool vsync = info.flags & SDL_RENDERER_PRESENTVSYNC;
-  set_icon(s.window, e.content_dir());
-  s.drawer = std::make_unique<Drawer>(s.renderer, DrawPaths::under(e.content_dir()));
-  eng::DrawSystem::of(e).set_backend(s.drawer.get());
-  eng::Display& display = eng::Display::of(e);
-  display.set_screen(output_size(s.renderer));
-  start_sound(s);
-  if (int code = hooks.prepare ? hooks.prepare() : -1; code >= 0) return code;
 
-  Controls controls(e);
-  controls.open_controllers();
-  bool help = false, held = false, quit = false;
-  bool cursor = true;
-  int quality_seen = display.quality_changes();
-  s.drawer->set_quality(display.quality_level());
-  const Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 last = SDL_GetPerformanceCounter();
-  double shown = 0;  // seconds the game has been on screen, for the hint
-  double paced = 0;  // a frame's own time (work and present), on average
-  long long frames = 0;
-  int code = 0;
+  void start_play() {
+    controls_ = std::make_unique<Controls>(e_);
+    controls_->open_controllers();
+    quality_seen_ = display().quality_changes();
+    s_.drawer->set_quality(display().quality_level());
+    freq_ = SDL_GetPerformanceFrequency();
+    last_ = SDL_GetPerformanceCounter();
+  }
 
-  auto hold_game = [&](bool on) {
-    if (on == held) return;
-    held = on;
-    if (on) controls.release_all();
-    if (s.mixer) s.mixer->hold(on || help);
-    last = SDL_GetPerformanceCounter();
-  };
+  // ---- events ----------------------------------------------------------------------
 
-  while (!quit) {
+  void pump_events() {
     SDL_Event ev;
     // Out of focus the game is not stepped; wait for events instead of spinning.
-    bool have = (held || help) ? SDL_WaitEventTimeout(&ev, 100) : SDL_PollEvent(&ev);
+    bool have = standing_still() ? SDL_WaitEventTimeout(&ev, 100) : SDL_PollEvent(&ev);
     while (have) {
-      int ww = 1, wh = 1;
-      SDL_GetWindowSize(s.window, &ww, &wh);
-      eng::ScreenInfo out = output_size(s.renderer);
-      switch (ev.type) {
-        case SDL_QUIT:
-          quit = true;
-          break;
-        case SDL_WINDOWEVENT:
-          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-              ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
-            hold_game(true);
-          else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                   ev.window.event == SDL_WINDOWEVENT_RESTORED)
-            hold_game(false);
-          break;
-        default:
-          if (held && (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN)) {
-            hold_game(false);  // the touch that brings the game back is not a press
-            break;
-          }
-          if (help) {
-            // Over the controls panel the game takes no input; the keys that close the
-            // panel close it, and nothing is left waiting for the game when it goes on.
-            const bool closes = (ev.type == SDL_KEYDOWN && !ev.key.repeat &&
-                                 (ev.key.keysym.scancode == SDL_SCANCODE_F1 ||
-                                  ev.key.keysym.scancode == SDL_SCANCODE_ESCAPE)) ||
-                                (ev.type == SDL_CONTROLLERBUTTONDOWN &&
-                                 (ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK ||
-                                  ev.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
-                                  ev.cbutton.button == SDL_CONTROLLER_BUTTON_B)) ||
-                                ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN;
-            if (closes) {
-              help = false;
-              if (s.mixer) s.mixer->hold(held);
-              last = SDL_GetPerformanceCounter();
-            } else if (ev.type == SDL_CONTROLLERDEVICEADDED ||
-                       ev.type == SDL_CONTROLLERDEVICEREMOVED) {
-              controls.handle(ev, out.width, out.height, ww, wh);
-            }
-            break;
-          }
-          switch (controls.handle(ev, out.width, out.height, ww, wh)) {
-            case FrontAction::ToggleHelp:
-              help = !help;
-              if (help) controls.release_all();
-              if (s.mixer) s.mixer->hold(help || held);
-              last = SDL_GetPerformanceCounter();
-              break;
-            case FrontAction::ToggleFullscreen: {
-              const bool fs = SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-              SDL_SetWindowFullscreen(s.window, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-              break;
-            }
-            case FrontAction::None:
-              break;
-          }
-      }
+      on_event(ev);
       have = SDL_PollEvent(&ev);
     }
-    if (quit) break;
+  }
 
-    const eng::ScreenInfo out = output_size(s.renderer);
-    if (held || help) {
-      // The game stands still under the card: drawn from its state, not stepped.
-      s.drawer->draw(eng::build_draw_list(e));
-      s.drawer->draw_items(
-          help ? help_overlay(out.width, out.height) : held_overlay(out.width, out.height),
-          help ? Font::Body : Font::Game);
-      SDL_RenderPresent(s.renderer);
-      s.drawer->end_frame();
-      continue;
-    }
+  void on_event(const SDL_Event& ev) {
+    if (ev.type == SDL_QUIT)
+      quit_ = true;
+    else if (ev.type == SDL_WINDOWEVENT)
+      on_window_event(ev.window.event);
+    else if (held_ && (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN))
+      hold_game(false);  // the touch that brings the game back is not a press
+    else if (help_)
+      on_event_under_help(ev);
+    else
+      on_game_event(ev);
+  }
 
-    display.set_screen(out);
-    const Uint64 now = SDL_GetPerformanceCounter();
-    float dt =
-        frames == 0 ? 1.f / 60.f : static_cast<float>(static_cast<double>(now - last) / freq);
-    last = now;
-    dt = std::clamp(dt, 1e-4f, kMaxFrameTime);
-    if (hooks.before_frame) {
-      code = hooks.before_frame(e.unscaled_time());
-      if (code >= 0) break;
-    }
-    e.request_draw();
-    e.step(dt);
-    ++frames;
-    shown += dt;
-    if (shown < 8) {
-      s.drawer->draw_items(hint_overlay(out.width, out.height, std::min(1.0, (8 - shown) / 1.5)),
-                           Font::Body);
-    }
-    SDL_RenderPresent(s.renderer);
-    s.drawer->end_frame();
-    controls.after_frame();
+  void on_window_event(Uint8 what) {
+    if (what == SDL_WINDOWEVENT_FOCUS_LOST || what == SDL_WINDOWEVENT_MINIMIZED)
+      hold_game(true);
+    else if (what == SDL_WINDOWEVENT_FOCUS_GAINED || what == SDL_WINDOWEVENT_RESTORED)
+      hold_game(false);
+  }
 
-    if (display.cursor_visible() != cursor) {
-      cursor = display.cursor_visible();
-      SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
+  // Over the controls panel the game takes no input; the keys that close the panel close
+  // it, and nothing is left waiting for the game when it goes on.
+  void on_event_under_help(const SDL_Event& ev) {
+    if (closes_help(ev))
+      close_help();
+    else if (ev.type == SDL_CONTROLLERDEVICEADDED || ev.type == SDL_CONTROLLERDEVICEREMOVED)
+      hand_to_controls(ev);
+  }
+
+  static bool closes_help(const SDL_Event& ev) {
+    if (ev.type == SDL_KEYDOWN)
+      return !ev.key.repeat && (ev.key.keysym.scancode == SDL_SCANCODE_F1 ||
+                                ev.key.keysym.scancode == SDL_SCANCODE_ESCAPE);
+    if (ev.type == SDL_CONTROLLERBUTTONDOWN)
+      return ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK ||
+             ev.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
+             ev.cbutton.button == SDL_CONTROLLER_BUTTON_B;
+    return ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN;
+  }
+
+  void on_game_event(const SDL_Event& ev) {
+    switch (hand_to_controls(ev)) {
+      case FrontAction::ToggleHelp:
+        open_or_close_help();
+        break;
+      case FrontAction::ToggleFullscreen:
+        toggle_fullscreen();
+        break;
+      case FrontAction::None:
+        break;
     }
-    if (display.quality_changes() != quality_seen) {
-      quality_seen = display.quality_changes();
-      s.drawer->set_quality(display.quality_level());
+  }
+
+  FrontAction hand_to_controls(const SDL_Event& ev) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(s_.window, &ww, &wh);
+    const eng::ScreenInfo out = output_size(s_.renderer);
+    return controls_->handle(ev, out.width, out.height, ww, wh);
+  }
+
+  // ---- pause and help ----------------------------------------------------------------
+
+  bool standing_still() const { return held_ || help_; }
+
+  void hold_game(bool on) {
+    if (on == held_) return;
+    held_ = on;
+    if (on) controls_->release_all();
+    hold_sound();
+    last_ = SDL_GetPerformanceCounter();
+  }
+
+  void open_or_close_help() {
+    help_ = !help_;
+    if (help_) controls_->release_all();
+    hold_sound();
+    last_ = SDL_GetPerformanceCounter();
+  }
+
+  void close_help() {
+    help_ = false;
+    hold_sound();
+    last_ = SDL_GetPerformanceCounter();
+  }
+
+  void hold_sound() {
+    if (s_.mixer) s_.mixer->hold(standing_still());
+  }
+
+  void toggle_fullscreen() {
+    const bool fs = SDL_GetWindowFlags(s_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(s_.window, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  // The game stands still under the card: drawn from its state, not stepped.
+  void draw_still_frame() {
+    const eng::ScreenInfo out = output_size(s_.renderer);
+    s_.drawer->draw(eng::build_draw_list(e_));
+    s_.drawer->draw_items(
+        help_ ? help_overlay(out.width, out.height) : held_overlay(out.width, out.height),
+        help_ ? Font::Body : Font::Game);
+    SDL_RenderPresent(s_.renderer);
+    s_.drawer->end_frame();
+  }
+
+  // ---- a frame -------------------------------------------------------------------------
+
+  // False when the input script ends the run.
+  bool step_game(Uint64 start) {
+    out_ = output_size(s_.renderer);
+    display().set_screen(out_);
+    const float dt = std::clamp(frame_time(start), 1e-4f, kMaxFrameTime);
+    if (hooks_.before_frame) {
+      code_ = hooks_.before_frame(e_.unscaled_time());
+      if (code_ >= 0) return false;
     }
-    if (display.quit_requested()) quit = true;
-    if (opt.frames >= 0 && frames >= opt.frames) quit = true;
-    if (opt.seconds >= 0 && e.unscaled_time() >= opt.seconds - 1e-9) quit = true;
-    // Without vsync (or with one that does not wait, as on a virtual display) the loop
-    // would spin as fast as it can: hold it near 60 frames a second.
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-    paced = paced * 0.9 + 0.1 * spent;
-    if (!vsync || paced < 0.004) {
+    e_.request_draw();
+    e_.step(dt);
+    ++frames_;
+    shown_ += dt;
+    return true;
+  }
+
+  float frame_time(Uint64 start) {
+    const float dt = frames_ == 0
+                         ? 1.f / 60.f
+                         : static_cast<float>(static_cast<double>(start - last_) / freq_);
+    last_ = start;
+    return dt;
+  }
+
+  void present_frame() {
+    // The hint fades out over the game's first seconds on screen.
+    if (shown_ < 8) {
+      s_.drawer->draw_items(
+          hint_overlay(out_.width, out_.height, std::min(1.0, (8 - shown_) / 1.5)), Font::Body);
+    }
+    SDL_RenderPresent(s_.renderer);
+    s_.drawer->end_frame();
+    controls_->after_frame();
+  }
+
+  // What the game asked of the display this frame: the cursor, the quality level.
+  void follow_display() {
+    eng::Display& d = display();
+    if (d.cursor_visible() != cursor_) {
+      cursor_ = d.cursor_visible();
+      SDL_ShowCursor(cursor_ ? SDL_ENABLE : SDL_DISABLE);
+    }
+    if (d.quality_changes() != quality_seen_) {
+      quality_seen_ = d.quality_changes();
+      s_.drawer->set_quality(d.quality_level());
+    }
+  }
+
+  void check_the_end() {
+    if (display().quit_requested()) quit_ = true;
+    if (hooks_.frames >= 0 && frames_ >= hooks_.frames) quit_ = true;
+    if (hooks_.seconds >= 0 && e_.unscaled_time() >= hooks_.seconds - 1e-9) quit_ = true;
+  }
+
+  // Without vsync (or with one that does not wait, as on a virtual display) the loop would
+  // spin as fast as it can: hold it near 60 frames a second.
+  void pace(Uint64 start) {
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq_;
+    paced_ = paced_ * 0.9 + 0.1 * spent;
+    if (!vsync_ || paced_ < 0.004) {
       if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
     }
   }
-  if (code < 0) code = 0;
-  if (!opt.screenshot.empty() && !capture(s, opt.screenshot) && code == 0) code = 1;
-  return code;
-}
+
+  int finish() {
+    int code = code_ < 0 ? 0 : code_;
+    if (!hooks_.screenshot.empty() && !capture(s_, hooks_.screenshot) && code == 0) code = 1;
+    return code;
+  }
+
+  eng::Display& display() { return eng::Display::of(e_); }
+
+  eng::Engine& e_;
+  const WindowRun& hooks_;
+  Session s_;
+  std::unique_ptr<Controls> controls_;
+  bool vsync_ = false;
+  bool help_ = false, held_ = false, quit_ = false;
+  bool cursor_ = true;
+  int quality_seen_ = 0;
+  Uint64 freq_ = 1;
+  Uint64 last_ = 0;
+  double shown_ = 0;  // seconds the game has been on screen, for the hint
+  double paced_ = 0;  // a frame's own time (work and present), on average
+  long long frames_ = 0;
+  eng::ScreenInfo out_;  // the drawing surface this frame
+  int code_ = -1;        // the input script's exit code, once it ends the run
+};
+
+}  // namespace
+
+int run_window(eng::Engine& e, const WindowRun& hooks) { return WindowLoop(e, hooks).run(); }
 
 }  // namespace app::sdl

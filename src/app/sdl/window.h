@@ -3,8 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
-#include "app/options.h"
 #include "platform/backend/backend.h"
 #include "platform/core/engine.h"
 
@@ -12,6 +12,10 @@ namespace app::sdl {
 
 struct WindowRun {
   eng::ScreenInfo size;  // the window's first size, in points
+  bool fullscreen = false;
+  long long frames = -1;   // stop after this many frames (-1: no limit)
+  double seconds = -1;     // stop once the run time reaches this (-1: no limit)
+  std::string screenshot;  // a PNG of the last frame is written here when not empty
   // Loads the scene and applies --set, once the window, its screen size and the sound are
   // in place: -1 to go on, or the exit code.
   std::function<int()> prepare;
@@ -23,7 +27,7 @@ struct WindowRun {
 // Runs until the window is closed, the game ends the application, or --frames/--seconds
 // run out. Frame times are the real ones, capped at kMaxFrameTime, so a stall (a drag of
 // the window, a slow disk) does not teleport the snake.
-int run_window(const Options& opt, eng::Engine& e, const WindowRun& hooks);
+int run_window(eng::Engine& e, const WindowRun& hooks);
 
 inline constexpr float kMaxFrameTime = 1.f / 20.f;
 
