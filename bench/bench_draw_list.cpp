@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/backend/display.h"
-#include "platform/backend/draw_system.h"
+#include "platform/draw/draw_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/canvas.h"

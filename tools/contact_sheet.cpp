@@ -3,13 +3,10 @@
 // and draws something, and renders them all into one PNG for review: each sprite large with
 // its name, then each again at the size a phone shows it.
 //
-// Not part of the CMake build; build it by hand:
-//   g++ -std=c++20 -O2 -Wall -Wextra tools/contact_sheet.cpp -o /tmp/contact_sheet
-//     $(pkg-config --cflags --libs sdl2 SDL2_image SDL2_ttf libxml-2.0)
-// Run:
-//   /tmp/contact_sheet assets/sprites docs/screenshots/sprites.png   (exit 1 on any fault)
-//   /tmp/contact_sheet --check assets/sprites                        (checks only)
-//   /tmp/contact_sheet --self-test                                   (checks the checker)
+// Built with the window front end (target contact_sheet); the tests run the last two:
+//   build/contact_sheet assets/sprites docs/screenshots/sprites.png   (exit 1 on any fault)
+//   build/contact_sheet --check assets/sprites                        (checks only)
+//   build/contact_sheet --self-test                                   (checks the checker)
 //
 // nanosvg ignores what it does not understand instead of failing, so a <text>, a <style>
 // block or a misspelt gradient id would silently draw wrong in the game; the subset check is

@@ -14,7 +14,7 @@
 #include "app/options.h"
 #include "app/replay.h"
 #include "platform/backend/display.h"
-#include "platform/backend/draw_system.h"
+#include "platform/draw/draw_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/state.h"

@@ -10,7 +10,7 @@
 #include "app/sdl/offscreen.h"
 #include "app_fixture.h"
 #include "platform/backend/display.h"
-#include "platform/backend/draw_system.h"
+#include "platform/draw/draw_system.h"
 
 using test_support::blue;
 using test_support::green;

@@ -13,7 +13,7 @@
 #include "app/sdl/overlay.h"
 #include "app/sdl/sound.h"
 #include "platform/backend/display.h"
-#include "platform/backend/draw_system.h"
+#include "platform/draw/draw_system.h"
 
 namespace app::sdl {
 

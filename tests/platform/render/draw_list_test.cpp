@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../ui/ui_fixture.h"
-#include "platform/backend/draw_system.h"
+#include "platform/draw/draw_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/world_draw.h"
 #include "platform/ui/graphic.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "platform/backend/draw_system.h"
+#include "platform/draw/draw_system.h"
 #include "platform/ui/graphic.h"
 #include "ui_fixture.h"
 

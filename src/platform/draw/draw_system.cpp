@@ -1,4 +1,4 @@
-#include "platform/backend/draw_system.h"
+#include "platform/draw/draw_system.h"
 
 #include "platform/backend/display.h"
 #include "platform/render/world_draw.h"

@@ -1,5 +1,7 @@
 // Step 7 of the frame: the draw list is built (the main camera's world, then the canvases
 // on top) and handed to the front end's backend. Without a backend nothing is built.
+// It sits above render and ui, which it walks, and backend, which it feeds: backend itself
+// stays the bottom of the drawing modules.
 #pragma once
 
 #include "platform/backend/backend.h"
