@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+
+#include "platform/storage/files.h"
 
 namespace app::sdl {
 
@@ -16,12 +16,9 @@ namespace {
 constexpr int kMaxSide = 4096;
 
 bool read_file(const std::filesystem::path& p, std::string& out) {
-  std::ifstream f(p, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
-  return static_cast<bool>(f) || f.eof();
+  std::string why;
+  return eng::storage::read_file(p, out, why, eng::storage::kMaxContentBytes) ==
+         eng::storage::ReadResult::ok;
 }
 
 SDL_Surface* load_svg(const std::string& bytes, int w, int h) {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <nlohmann/json.hpp>
+
+#include "platform/storage/files.h"
 
 namespace app::sdl {
 
@@ -17,11 +18,11 @@ using eng::Json;
 bool Recipes::load_file(const std::filesystem::path& file, std::string& err) {
   recipes_.clear();
   const std::string label = "assets/audio/recipes.json";
-  std::ifstream f(file, std::ios::binary);
-  if (!f) return err = label + ": cannot be read", false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  Json doc = Json::parse(ss.str(), nullptr, false);
+  std::string text, why;
+  if (eng::storage::read_file(file, text, why, eng::storage::kMaxContentBytes) !=
+      eng::storage::ReadResult::ok)
+    return err = label + ": cannot be read" + (why.empty() ? "" : " (" + why + ")"), false;
+  Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded()) return err = label + ": not valid JSON", false;
   return load_json(doc, label, err);
 }

@@ -15,7 +15,7 @@ void SaveInfo::on_enable() { Load(); }
 void SaveInfo::on_disable() { Save(); }
 
 std::filesystem::path SaveInfo::file() const {
-  return eng::storage::data_file(engine(), kFileName);
+  return eng::storage::data_file(engine().data_dir(), kFileName);
 }
 
 void SaveInfo::Load() {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <nlohmann/json.hpp>
+
+#include "platform/storage/files.h"
 
 namespace eng {
 
@@ -22,11 +22,12 @@ constexpr double kEndSlack = 1e-6;
 
 bool ClipCatalogue::load_file(const std::filesystem::path& file, std::string& err) {
   clips_.clear();
-  std::ifstream f(file, std::ios::binary);
-  if (!f) return err = std::string(kCatalogueFile) + ": cannot be read", false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  Json doc = Json::parse(ss.str(), nullptr, false);
+  std::string text, why;
+  if (storage::read_file(file, text, why, storage::kMaxContentBytes) != storage::ReadResult::ok) {
+    err = std::string(kCatalogueFile) + ": cannot be read" + (why.empty() ? "" : " (" + why + ")");
+    return false;
+  }
+  Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded()) return err = std::string(kCatalogueFile) + ": not valid JSON", false;
   return load_json(doc, err, kCatalogueFile);
 }

@@ -2,25 +2,22 @@
 #include "platform/core/scene.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/fields_util.h"
+#include "platform/storage/files.h"
 
 namespace eng {
 
 namespace {
 
-bool read_file(const std::filesystem::path& p, std::string& out) {
-  std::ifstream f(p, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
-  return true;
+using storage::ReadResult;
+
+ReadResult read_content(const std::filesystem::path& p, std::string& out, std::string& why) {
+  return storage::read_file(p, out, why, storage::kMaxContentBytes);
 }
 
 bool split_index(std::string_view seg, std::string_view& name, int& index) {
@@ -257,9 +254,9 @@ class SceneBuilder {
       doc = it->second;
       return true;
     }
-    std::string text;
-    if (!read_file(e_.content_dir() / file, text)) {
-      fail(file, "", "cannot read the file");
+    std::string text, why;
+    if (read_content(e_.content_dir() / file, text, why) != ReadResult::ok) {
+      fail(file, "", why.empty() ? "cannot read the file" : "cannot read the file: " + why);
       return false;
     }
     try {
@@ -572,10 +569,16 @@ void Engine::load_scene_now(const std::string& name) {
   std::string file = "scenes/" + name + ".json";
   if (name.empty() || name.find("..") != std::string::npos || name[0] == '/')
     throw SceneError(file + ": not a scene name");
-  std::string text;
-  if (!read_file(cfg_.content_dir / file, text))
-    throw SceneError(file + ": no such scene (looked in " + (cfg_.content_dir / "scenes").string() +
-                     ")");
+  std::string text, why;
+  switch (read_content(cfg_.content_dir / file, text, why)) {
+    case ReadResult::ok:
+      break;
+    case ReadResult::missing:
+      throw SceneError(file + ": no such scene (looked in " +
+                       (cfg_.content_dir / "scenes").string() + ")");
+    case ReadResult::failed:
+      throw SceneError(file + ": cannot be read: " + why);
+  }
   Json doc;
   try {
     doc = Json::parse(text);
@@ -587,8 +590,15 @@ void Engine::load_scene_now(const std::string& name) {
 
 std::vector<std::string> Engine::validate_scene(const std::string& name) {
   std::string file = "scenes/" + name + ".json";
-  std::string text;
-  if (!read_file(cfg_.content_dir / file, text)) return {file + ": no such scene"};
+  std::string text, why;
+  switch (read_content(cfg_.content_dir / file, text, why)) {
+    case ReadResult::ok:
+      break;
+    case ReadResult::missing:
+      return {file + ": no such scene"};
+    case ReadResult::failed:
+      return {file + ": cannot be read: " + why};
+  }
   Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded()) return {file + ": not valid JSON"};
   SceneBuilder b(*this, false);

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/core/engine.h"
-
 namespace fs = std::filesystem;
 
 namespace eng::storage {
@@ -76,9 +74,9 @@ bool sync_folder(const fs::path& dir, std::string& err) {
 
 }  // namespace
 
-fs::path data_file(const Engine& e, std::string_view name) {
-  if (e.data_dir().empty()) return {};
-  return e.data_dir() / fs::path(name);
+fs::path data_file(const fs::path& data_dir, std::string_view name) {
+  if (data_dir.empty()) return {};
+  return data_dir / fs::path(name);
 }
 
 bool ensure_folder(const fs::path& dir, std::string& err) {
@@ -143,6 +141,14 @@ ReadResult read_file(const fs::path& path, std::vector<uint8_t>& out, std::strin
   buf.resize(got);
   out = std::move(buf);
   return ReadResult::ok;
+}
+
+ReadResult read_file(const fs::path& path, std::string& out, std::string& err,
+                     size_t max_bytes) {
+  std::vector<uint8_t> bytes;
+  const ReadResult r = read_file(path, bytes, err, max_bytes);
+  if (r == ReadResult::ok) out.assign(bytes.begin(), bytes.end());
+  return r;
 }
 
 fs::path temp_path_for(const fs::path& path) {

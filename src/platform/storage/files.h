@@ -11,15 +11,12 @@
 #include <string_view>
 #include <vector>
 
-namespace eng {
-class Engine;
-}
-
 namespace eng::storage {
 
-// The file `name` in the engine's persistent data folder; empty when the engine has no
-// data folder (tests, tools), in which case nothing is read or written.
-std::filesystem::path data_file(const Engine& e, std::string_view name);
+// The file `name` in the persistent data folder (`Engine::data_dir()`); empty when there is
+// no data folder (tests, tools), in which case nothing is read or written. Storage knows
+// nothing of the engine, so the engine's own loaders can read through it.
+std::filesystem::path data_file(const std::filesystem::path& data_dir, std::string_view name);
 
 // Creates the folder and its parents if they are missing.
 bool ensure_folder(const std::filesystem::path& dir, std::string& err);
@@ -30,6 +27,12 @@ enum class ReadResult { ok, missing, failed };
 // the path; anything else that stops the read is `failed` with the reason in err.
 ReadResult read_file(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string& err,
                      size_t max_bytes);
+// The same into a string: every file the game reads goes through this one reader.
+ReadResult read_file(const std::filesystem::path& path, std::string& out, std::string& err,
+                     size_t max_bytes);
+
+// The most a content file (a scene, a prefab, a sprite, a sound list) may hold.
+inline constexpr size_t kMaxContentBytes = size_t{64} << 20;
 
 // Replaces the file so that a crash at any moment leaves either the old contents or the
 // new ones: the bytes go to a temporary file in the same folder, which is flushed to

@@ -161,6 +161,24 @@ TEST_F(Content, MissingSceneSaysWhereItLooked) {
   EXPECT_NE(load_error("../etc/passwd").find("not a scene name"), std::string::npos);
 }
 
+// A folder where a file should be opens but cannot be read: the loaders say so, rather
+// than taking it for an empty file and blaming the JSON.
+TEST_F(Content, AFolderInPlaceOfAFileIsAReadFailure) {
+  fs::create_directories(dir / "scenes" / "folder.json");
+  fs::create_directories(dir / "scenes" / "prefabs" / "folder.json");
+  write("scenes/uses.json", R"({"objects": [{"prefab": "folder"}]})");
+  const std::pair<const char*, const char*> cases[] = {
+      {"folder", "scenes/folder.json: cannot be read: is not a regular file"},
+      {"uses", "scenes/prefabs/folder.json: /: cannot read the file: is not a regular file"},
+  };
+  for (auto [scene, expect] : cases) {
+    const std::string err = load_error(scene);
+    EXPECT_NE(err.find(expect), std::string::npos) << err;
+  }
+  EXPECT_EQ(e->validate_scene("folder"),
+            std::vector<std::string>{"scenes/folder.json: cannot be read: is not a regular file"});
+}
+
 TEST_F(Content, CheckReportsEveryFaultOfEveryFile) {
   write("scenes/good.json", R"({"objects": [{"name": "A"}]})");
   write("scenes/bad.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]},
