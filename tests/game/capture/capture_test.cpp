@@ -88,6 +88,8 @@ struct Timing {
   bool passes;
 };
 
+void PrintTo(const Timing& c, std::ostream* os) { *os << c.name; }
+
 class PromptTiming : public Capture, public ::testing::WithParamInterface<Timing> {};
 
 TEST_P(PromptTiming, WindowEdges) {
@@ -238,6 +240,8 @@ struct Outcome {
   bool other, bun;
   int enemyamt;  // change
 };
+
+void PrintTo(const Outcome& c, std::ostream* os) { *os << c.name; }
 
 class CatchOutcomes : public Capture, public ::testing::WithParamInterface<Outcome> {};
 

@@ -255,11 +255,14 @@ TEST_F(Head, DrinkFromNinetyEndsAtAHundred) {
 }
 
 struct BandCase {
+  const char* name;
   float cEnergy;
   std::vector<float> energies;  // one per pass
   int advanced;
   float cEnergy_after;
 };
+
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
 
 class Costink : public SnakeWorld, public ::testing::WithParamInterface<BandCase> {};
 
@@ -278,12 +281,14 @@ TEST_P(Costink, CountsTheBandOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, Costink,
-                         ::testing::Values(BandCase{100, {89}, 1, 89},
-                                           BandCase{100, {89.5f}, 0, 100},
-                                           BandCase{100, {95, 65}, 1, 69},
-                                           BandCase{100, {0}, 0, 100}, BandCase{100, {0.5f}, 1, 9},
-                                           BandCase{89, {89, 79.9f, 79}, 1, 79},
-                                           BandCase{9, {9, 0.1f}, 0, 9}));
+                         ::testing::Values(BandCase{"From100To89", 100, {89}, 1, 89},
+                                           BandCase{"From100To89_5", 100, {89.5f}, 0, 100},
+                                           BandCase{"From100Via95To65", 100, {95, 65}, 1, 69},
+                                           BandCase{"From100To0", 100, {0}, 0, 100},
+                                           BandCase{"From100To0_5", 100, {0.5f}, 1, 9},
+                                           BandCase{"From89Via79_9To79", 89, {89, 79.9f, 79}, 1, 79},
+                                           BandCase{"From9To0_1", 9, {9, 0.1f}, 0, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SnakeWorld, CostinkFreezesWhileEndIsSetAndRunsEveryHalfSecond) {
   settle();

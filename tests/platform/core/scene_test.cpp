@@ -106,6 +106,8 @@ struct BadScene {
   const char* expect;  // a piece of the message
 };
 
+void PrintTo(const BadScene& c, std::ostream* os) { *os << c.name; }
+
 class SceneErrors : public Content, public ::testing::WithParamInterface<BadScene> {};
 
 TEST_P(SceneErrors, NameFileObjectAndReason) {

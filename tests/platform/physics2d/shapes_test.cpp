@@ -29,6 +29,8 @@ struct OverlapCase {
   bool touching;
 };
 
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+
 class Overlap : public ::testing::TestWithParam<OverlapCase> {};
 
 TEST_P(Overlap, BothWaysRound) {

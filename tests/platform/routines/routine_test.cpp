@@ -167,6 +167,14 @@ struct MidStep {
   bool object_alive;
 };
 
+const char* mode_name(Runner::Mode m) {
+  static const char* const kNames[] = {"Plain",    "Deactivate",   "Destroy",
+                                       "StopSelf", "StartAnother", "Throw"};
+  return kNames[static_cast<int>(m)];
+}
+
+void PrintTo(const MidStep& c, std::ostream* os) { *os << mode_name(c.mode); }
+
 class RoutineMidStep : public Routines, public ::testing::WithParamInterface<MidStep> {};
 
 // The step that deactivates, destroys or stops its own routine finishes, and the frame is
@@ -183,9 +191,7 @@ TEST_P(RoutineMidStep, FinishesTheStepAndNeverResumes) {
 }
 
 std::string MidStepName(const ::testing::TestParamInfo<MidStep>& info) {
-  static const char* const kNames[] = {"Plain",    "Deactivate",   "Destroy",
-                                       "StopSelf", "StartAnother", "Throw"};
-  return kNames[static_cast<int>(info.param.mode)];
+  return mode_name(info.param.mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
