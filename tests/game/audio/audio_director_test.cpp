@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "../global_handles.h"
 #include "game/audio/audio_manager.h"
 #include "platform/core/engine.h"
 
@@ -22,7 +23,7 @@ struct Director : ::testing::Test {
   eng::GameObject* go = nullptr;
 
   void SetUp() override {
-    AudioManager::am = nullptr;
+    game::testing::reset_global_handles();
     go = e.create_object("Audio");
     go->set_active(false);
     am = go->add_component<AudioManager>();

@@ -22,12 +22,7 @@ struct Capture : snake_test::SnakeWorld {
   std::array<eng::GameObject*, 4> buttons{};
 
   void SetUp() override {
-    SnakeWorld::SetUp();
-    game::AudioManager::am = nullptr;
-    game::Goals::gols = nullptr;
-    game::EnemySpawns::es = nullptr;
-    game::GrabComp::gc = nullptr;
-    game::FoodBoi::fb = nullptr;
+    SnakeWorld::SetUp();  // which resets the global handles
     am = e.create_object("Audio")->add_component<game::AudioManager>();
     for (int i = 0; i < 3; ++i) {
       am->MouseAs.push_back(e.create_object("MouseAs")->add_component<eng::AudioSource>());

@@ -3,6 +3,7 @@
 // sanitizers, this is the check that nothing dangles once a prey is eaten.
 #include <gtest/gtest.h>
 
+#include "../global_handles.h"
 #include "game/capture/arrow_qte.h"
 #include "game/capture/grab.h"
 #include "game/run/co_stuff.h"
@@ -23,7 +24,7 @@ struct Scenario : ::testing::Test {
     cfg.content_dir = SNEK_SOURCE_DIR;
     cfg.seed = 7;
     e = std::make_unique<eng::Engine>(cfg);
-    game::CoStuff::cs = nullptr;
+    game::testing::reset_global_handles();
     e->load_scene_now("playground");
     run(1.5);
     head = game::SnekHead::sh.get();
@@ -31,7 +32,7 @@ struct Scenario : ::testing::Test {
   }
   void TearDown() override {
     e.reset();
-    game::CoStuff::cs = nullptr;
+    game::testing::reset_global_handles();
   }
   void run(double s) {
     for (long i = 0; i < std::lround(s / kDt); ++i) e->step(kDt);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "../global_handles.h"
 #include "game/audio/audio_manager.h"
 #include "game/creatures/ambient.h"
 #include "game/creatures/boar.h"
@@ -34,15 +35,7 @@ struct CreatureWorld : ::testing::Test {
   static constexpr float kDt = 1.f / 60;
 
   void SetUp() override {
-    game::SnekHead::sh = nullptr;
-    game::AudioManager::am = nullptr;
-    game::EnemySpawns::es = nullptr;
-    game::FoodBoi::fb = nullptr;
-    game::ObjectPooler::SharedInstance = nullptr;
-    game::ObjectPooler1::SharedInstance = nullptr;
-    game::ObjectPooler2::SharedInstance = nullptr;
-    game::ObjectPooler3::SharedInstance = nullptr;
-    game::ObjectPooler4::SharedInstance = nullptr;
+    game::testing::reset_global_handles();
 
     spawns = e.create_object("Spawner")->add_component<game::EnemySpawns>();
     auto* a = e.create_object("Audio");

@@ -2,6 +2,7 @@
 // handle per pool class.
 #include <gtest/gtest.h>
 
+#include "../global_handles.h"
 #include "game/population/object_pooler.h"
 #include "platform/core/engine.h"
 
@@ -14,7 +15,7 @@ struct Pools : ::testing::Test {
   eng::GameObject* mark = nullptr;
 
   void SetUp() override {
-    game::ObjectPooler::SharedInstance = nullptr;
+    game::testing::reset_global_handles();
     mark = e.create_object("Mark");
     mark->set_position({3, 4, 0});
     mark->set_rotation(eng::Quat::z_rotation(30));

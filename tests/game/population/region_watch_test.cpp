@@ -2,6 +2,7 @@
 // code; and the spawner's caps against the counts the creatures keep.
 #include <gtest/gtest.h>
 
+#include "../global_handles.h"
 #include "game/population/a_enemies.h"
 #include "game/population/enemy_spawns.h"
 #include "game/run/co_stuff.h"
@@ -19,8 +20,7 @@ struct Regions : ::testing::Test {
   eng::GameObject* snake = nullptr;
 
   void SetUp() override {
-    game::SnekHead::sh = nullptr;
-    game::CoStuff::cs = nullptr;
+    game::testing::reset_global_handles();
     cs = e.create_object("Run")->add_component<game::CoStuff>();
     cs->Daystuff.assign(200, 0);
     snake = e.create_object("Snake");

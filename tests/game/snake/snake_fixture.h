@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../global_handles.h"
 #include "game/run/co_stuff.h"
 #include "game/snake/snek_head.h"
 #include "game/ui/feedback.h"
@@ -30,10 +31,7 @@ struct SnakeWorld : ::testing::Test {
   static constexpr float kDt = 1.f / 60;
 
   void SetUp() override {
-    game::SnekHead::sh = nullptr;
-    game::CoStuff::cs = nullptr;
-    game::test::tt = nullptr;
-    game::PauseMenu::pm = nullptr;
+    game::testing::reset_global_handles();
     run = e.create_object("Run")->add_component<game::CoStuff>();
     run->Daystuff.assign(200, 0);
     pause = e.create_object("Pause")->add_component<game::PauseMenu>();

@@ -108,7 +108,7 @@ struct DisplayPanel : ::testing::Test {
   eng::Text* number = nullptr;
 
   void SetUp() override {
-    game::SaveInfo::control = nullptr;
+    game::testing::reset_global_handles();
     settings = e.create_object("Settings")->add_component<game::SaveInfo>();
     settings->Change = 3;
     auto* cv = e.create_object("Canvas");
