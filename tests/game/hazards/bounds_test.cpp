@@ -3,6 +3,7 @@
 // creatures are sent back from; a zone sound plays once however many of the snake's
 // colliders are inside; a hint shows while a "Clus" collider is inside its zone.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "../creatures/creature_world.h"
 #include "game/hazards/bounds.h"
