@@ -4,10 +4,15 @@
 // prefabs with their sight areas, grab controllers and sleep anchors, the five scent
 // pools, a view area over all of them and an idle snake head in the middle.
 //
+//   BM_CreatureFrame/1   that meadow
+//   BM_CreatureFrame/4   four times the creatures (and pool sizes) at the same spacing, so
+//                        on four times the area: the cost should grow about four times
+//
 // The scene first runs 45 s of game time, so that the scent marks have built up to
 // nearly their steady number (a mark lives 50 s); the frames measured come after.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,7 +34,7 @@ fs::path content() {
   return fs::path(__FILE__).parent_path().parent_path();
 }
 
-eng::Json scene() {
+eng::Json scene(int times) {
   using eng::Json;
   Json objects = Json::array();
   objects.push_back({{"name", "Spawner"}, {"components", {{{"type", "EnemySpawns"}}}}});
@@ -62,7 +67,7 @@ eng::Json scene() {
                      {"components",
                       {{{"type", k[0]},
                         {"objectToPool", std::string("prefab:") + k[1]},
-                        {"amountToPool", 200}}}}});
+                        {"amountToPool", 200 * times}}}}});
   objects.push_back({{"name", "Pools"}, {"children", pools}});
 
   // The whole field in view, so that nothing goes to sleep.
@@ -76,13 +81,15 @@ eng::Json scene() {
                       {{{"type", "SnekHead"}, {"tutorial", true}},
                        {{"type", "CircleCollider2D"}, {"radius", 0.5}}}}});
 
-  // 250 creatures on a 16 x 16 grid, 9 units apart, kinds interleaved.
+  // 250 creatures per time on a square grid (16 x 16 once), 9 units apart, kinds
+  // interleaved.
+  const int side = static_cast<int>(std::lround(16 * std::sqrt(times)));
   const char* order[] = {"mouse", "butterfly", "bird", "bee", "bunny", "lizard",
                          "boar",  "butterfly", "fox",  "bee", "lizard"};
   int counted[5] = {}, ambient[3] = {};
   Json creatures = Json::array();
   int n = 0;
-  for (int i = 0; n < 250; ++i) {
+  for (int i = 0; n < 250 * times; ++i) {
     std::string kind = order[i % (sizeof order / sizeof *order)];
     int* left = nullptr;
     if (kind == "mouse") left = &counted[0];
@@ -93,10 +100,11 @@ eng::Json scene() {
     if (kind == "butterfly") left = &ambient[0];
     if (kind == "bee") left = &ambient[1];
     if (kind == "lizard") left = &ambient[2];
-    const int cap = (left >= counted && left < counted + 5) ? 20 : 50;
+    const int cap = ((left >= counted && left < counted + 5) ? 20 : 50) * times;
     if (*left >= cap) continue;
     ++*left;
-    const float x = (n % 16 - 7.5f) * 9, y = (n / 16 - 7.5f) * 9;
+    const float mid = (side - 1) / 2.f;
+    const float x = (n % side - mid) * 9, y = (n / side - mid) * 9;
     creatures.push_back({{"prefab", kind}, {"name", kind}, {"position", {x, y}}});
     ++n;
   }
@@ -106,14 +114,15 @@ eng::Json scene() {
 
 void BM_CreatureFrame(benchmark::State& state) {
   eng::Engine e(eng::Engine::Config{content(), {}, 1});
-  e.load_scene_json("bench", scene());
+  const int times = static_cast<int>(state.range(0));
+  e.load_scene_json("bench", scene(times));
   const float dt = 1.f / 60;
   for (int i = 0; i < 45 * 60; ++i) e.step(dt);
   int awake = 0;
   for (auto* c : e.find_all<game::Mouse>()) awake += c->is_active_and_enabled();
   for (auto* c : e.find_all<game::Bun>()) awake += c->is_active_and_enabled();
   for (auto* c : e.find_all<game::Boar>()) awake += c->is_active_and_enabled();
-  if (awake != 100) state.SkipWithError("not every counted creature is awake");
+  if (awake != 100 * times) state.SkipWithError("not every counted creature is awake");
 
   for (auto _ : state) e.step(dt);
 
@@ -132,7 +141,7 @@ void BM_CreatureFrame(benchmark::State& state) {
   state.counters["colliders"] = static_cast<double>(e.system<eng::Physics2D>().collider_count());
 }
 // 5 s of frames after the warm-up: marks start fading, and so being reused, at 50 s.
-BENCHMARK(BM_CreatureFrame)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_CreatureFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
 

@@ -9,9 +9,11 @@
 //   on_destroy once, when destroyed, if awake had run
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/field.h"
@@ -24,6 +26,15 @@ class GameObject;
 class Engine;
 class Collider2D;
 struct RoutineRec;
+
+// The contact hooks a component type overrides. The contact pass hands a call only to the
+// components that override its hook: the others would run the empty default.
+enum ContactHooks : uint8_t {
+  kHearsEnter = 1,
+  kHearsStay = 2,
+  kHearsExit = 4,
+  kHearsAll = kHearsEnter | kHearsStay | kHearsExit,
+};
 
 class Component : public Object {
  public:
@@ -46,6 +57,10 @@ class Component : public Object {
   virtual void on_trigger_enter(Collider2D&) {}
   virtual void on_trigger_stay(Collider2D&) {}
   virtual void on_trigger_exit(Collider2D&) {}
+  // Which of the three above this type overrides (ENG_COMPONENT works it out); read once,
+  // when the component is made. A type written without the macro hears every call.
+  virtual uint8_t overridden_contact_hooks() const { return kHearsAll; }
+  uint8_t contact_hooks() const { return hooks_; }
 
   // Checks authored values after a load (arrays too short for the rules, say); each
   // problem is reported with the file and object path, and fails the load.
@@ -86,6 +101,8 @@ class Component : public Object {
   bool queued_start_ = false;
   bool destroyed_ = false;
   bool no_update_ = false;
+  uint8_t hooks_ = 0;  // overridden_contact_hooks(), kept from its registration
+  uint32_t update_slot_ = UINT32_MAX;  // its place in the engine's updaters, if there
   std::vector<RoutineRec*> routines_;  // frames owned by this component, live or not yet freed
 };
 
@@ -95,6 +112,18 @@ using ComponentFactory = std::unique_ptr<Component> (*)();
 bool register_component_factory(const char* name, ComponentFactory f);
 ComponentFactory find_component_factory(std::string_view name);
 std::vector<std::string> registered_component_names();
+
+namespace detail {
+// Takes the three hooks as named on the concrete type: each comes from the class that
+// declares it last, and Component itself means "not overridden".
+template <class E, class S, class X>
+constexpr uint8_t contact_hooks_of(void (E::*)(Collider2D&), void (S::*)(Collider2D&),
+                                   void (X::*)(Collider2D&)) {
+  return (std::is_same_v<E, Component> ? 0 : kHearsEnter) |
+         (std::is_same_v<S, Component> ? 0 : kHearsStay) |
+         (std::is_same_v<X, Component> ? 0 : kHearsExit);
+}
+}  // namespace detail
 
 template <class T>
 bool register_component(const char* name) {
@@ -110,7 +139,11 @@ bool register_component(const char* name) {
   static constexpr const char* kTypeName = #Type;                         \
   const char* type_name() const override { return #Type; }                \
   void visit_fields(::eng::FieldVisitor& v) override { this->fields(v); } \
-  std::unique_ptr<::eng::Component> make_blank() const override { return std::make_unique<Type>(); }
+  std::unique_ptr<::eng::Component> make_blank() const override { return std::make_unique<Type>(); } \
+  uint8_t overridden_contact_hooks() const override {                     \
+    return ::eng::detail::contact_hooks_of(&Type::on_trigger_enter, &Type::on_trigger_stay, \
+                                           &Type::on_trigger_exit);       \
+  }
 
 // Lets scene data name the type. Put it in the type's .cpp file.
 #define ENG_REGISTER_COMPONENT(Type) \

@@ -109,8 +109,19 @@ void Engine::register_object(GameObject* o) { objects_.emplace_back(o); }
 
 void Engine::register_component(Component* c) {
   c->engine_ = this;
+  c->hooks_ = c->overridden_contact_hooks();
+  if (c->hooks_ && c->go_) {
+    c->go_->contact_hooks_ |= c->hooks_;
+    ++contact_listeners_made_;
+  }
   components_.push_back(c);
+  c->update_slot_ = static_cast<uint32_t>(updaters_.size());
   updaters_.push_back(c);
+  update_ready_.push_back(0);
+}
+
+void Engine::set_update_ready(Component* c, bool ready) {
+  if (c->update_slot_ < update_ready_.size()) update_ready_[c->update_slot_] = ready;
 }
 
 GameObject* Engine::create_object(std::string name, GameObject* parent) {
@@ -197,6 +208,7 @@ void Engine::leave_hierarchy(GameObject* o) {
 void Engine::enable_component(Component* c) {
   if (c->enable_called_) return;
   c->enable_called_ = true;
+  if (c->started_) set_update_ready(c, true);
   c->on_enable();
   if (c->alive() && c->enable_called_ && !c->started_) queue_start(c);
 }
@@ -204,6 +216,7 @@ void Engine::enable_component(Component* c) {
 void Engine::disable_component(Component* c) {
   if (!c->enable_called_) return;
   c->enable_called_ = false;
+  set_update_ready(c, false);
   c->on_disable();
 }
 
@@ -426,6 +439,7 @@ void Engine::run_starts() {
     c->queued_start_ = false;
     if (!c->alive() || c->started_ || !c->enable_called_) continue;
     c->started_ = true;
+    set_update_ready(c, true);
     c->start();
   }
   start_queue_.clear();
@@ -434,9 +448,15 @@ void Engine::run_starts() {
 void Engine::run_updates() {
   // Components created during this pass wait for their start in the next frame.
   const size_t n = updaters_.size();
+  // The flags are a superset of the ready ones (an object's own flags have the last
+  // word); each component lives in its own heap block, so those ahead are fetched early.
+  constexpr size_t kAhead = 8;
   for (size_t i = 0; i < n; ++i) {
+    if (!update_ready_[i]) continue;
+    if (i + kAhead < n) __builtin_prefetch(updaters_[i + kAhead]);
     Component* c = updaters_[i];
     if (c->no_update_) {
+      update_ready_[i] = 0;
       updaters_dirty_ = true;
       continue;
     }
@@ -489,9 +509,19 @@ void Engine::free_dead() {
   if (updaters_dirty_ || any_dead_) {
     // Components without a frame tick leave the list after their first frame.
     updaters_dirty_ = false;
-    updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(),
-                                   [](Component* c) { return !c->alive() || c->no_update_; }),
-                    updaters_.end());
+    size_t w = 0;
+    for (size_t i = 0; i < updaters_.size(); ++i) {
+      Component* c = updaters_[i];
+      if (!c->alive() || c->no_update_) {
+        c->update_slot_ = UINT32_MAX;
+        continue;
+      }
+      c->update_slot_ = static_cast<uint32_t>(w);
+      update_ready_[w] = update_ready_[i];
+      updaters_[w++] = c;
+    }
+    updaters_.resize(w);
+    update_ready_.resize(w);
   }
   if (!any_dead_) return;
   any_dead_ = false;

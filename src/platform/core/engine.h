@@ -168,6 +168,9 @@ class Engine {
 
   // Objects whose world transform changed since the last call, among those watched.
   std::vector<GameObject*> take_moved();
+  // Counts the components made so far that override a contact hook: while it stands
+  // still, no object has gained a listener.
+  uint64_t contact_listeners_made() const { return contact_listeners_made_; }
 
   // Routine bookkeeping (used by Component).
   void start_routine(Component* owner, std::string_view name, Routine r);
@@ -205,6 +208,7 @@ class Engine {
   void leave_hierarchy(GameObject* o);  // o stopped being active in the hierarchy
   void refresh_active(GameObject* o);
   void enable_component(Component* c);
+  void set_update_ready(Component* c, bool ready);
   void disable_component(Component* c);
   void destroy_object(GameObject* o);
   void destroy_component(Component* c);
@@ -233,6 +237,9 @@ class Engine {
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // creation order; null once dead and compacted
   std::vector<Component*> updaters_;    // creation order; those with a frame tick
+  // Beside each updater, whether it may tick (started and enabled): the frame reads this
+  // dense list and visits only those objects.
+  std::vector<uint8_t> update_ready_;
   bool updaters_dirty_ = false;
   std::vector<Component*> start_queue_;
   std::vector<std::unique_ptr<Component>> dead_components_;
@@ -251,6 +258,7 @@ class Engine {
   std::string scene_name_;
   std::map<std::string, GameObject*> prefabs_;
   std::vector<GameObject*> moved_;
+  uint64_t contact_listeners_made_ = 0;
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::map<std::type_index, EngineSystem*> system_index_;

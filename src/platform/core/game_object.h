@@ -118,6 +118,8 @@ class GameObject final : public Object {
   // Systems that care when this object's world transform changes (colliders) set this;
   // the engine then queues the object on every change. See Engine::take_moved().
   void watch_transform(bool on) { watched_ += on ? 1 : -1; }
+  // The contact hooks (ContactHooks) that any component ever added to it overrides.
+  uint8_t contact_hooks() const { return contact_hooks_; }
 
  private:
   friend class Engine;
@@ -135,6 +137,7 @@ class GameObject final : public Object {
   bool template_ = false;
   bool persistent_ = false;
   bool queued_moved_ = false;
+  uint8_t contact_hooks_ = 0;
   int watched_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

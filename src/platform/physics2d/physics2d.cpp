@@ -242,9 +242,12 @@ void Physics2D::sync() {
 }
 
 void Physics2D::touch(uint32_t s, uint32_t o) {
-  for (uint32_t p : slots_[s].pairs) {
+  // The shorter of the two lists: an area over many colliders (the view) has a long one.
+  const bool from_s = slots_[s].pairs.size() <= slots_[o].pairs.size();
+  const uint32_t other = from_s ? o : s;
+  for (uint32_t p : slots_[from_s ? s : o].pairs) {
     Pair& P = pairs_[p];
-    if (P.a == o || P.b == o) {
+    if (P.a == other || P.b == other) {
       P.seen = pass_;
       return;
     }
@@ -262,6 +265,7 @@ void Physics2D::touch(uint32_t s, uint32_t o) {
   P.b = o;
   P.seen = P.born = pass_;
   P.told[0] = P.told[1] = false;
+  P.hooks_at = UINT64_MAX;  // read when first needed
   for (int i = 0; i < 2; ++i) {
     const Slot& S = slots_[i ? o : s];
     P.side[i] = {S.col, S.go, S.body != S.go ? S.body : nullptr};
@@ -298,13 +302,16 @@ void Physics2D::queue_leave(Collider2D* other, GameObject* go, GameObject* body)
 }
 
 void Physics2D::call(GameObject* t, Call k, Collider2D& other, bool known_live) {
+  // Only components that override the hook are called: the rest would do nothing.
+  const uint8_t hook = k == Call::Enter ? kHearsEnter : k == Call::Stay ? kHearsStay : kHearsExit;
   if (!t || (!known_live && (!t->alive() || !t->active_in_hierarchy()))) return;
+  if (!(t->contact_hooks() & hook)) return;
   const auto& cs = t->components();
   // Components added by a call wait for the next contact.
   const size_t n = cs.size();
   for (size_t i = 0; i < n && i < cs.size(); ++i) {
     Component* c = cs[i].get();
-    if (!c->alive()) continue;
+    if (!(c->contact_hooks() & hook) || !c->alive()) continue;
     const uint64_t before = removals_;
     switch (k) {
       case Call::Enter:
@@ -399,24 +406,60 @@ void Physics2D::on_contacts(Engine&) {
   }
   check_.clear();
 
-  stays_.clear();
-  for (uint32_t p = 0; p < pairs_.size(); ++p)
-    if (pairs_[p].a != kNone && pairs_[p].born != pass_) stays_.push_back({p, pairs_[p].gen});
-
   // Hand out: leaves, enters, stays. Calls may change anything; every entry is checked
   // again before it goes out.
   flush_leaves();
   std::vector<Handout> enters;
   enters.swap(enters_);
   for (const Handout& h : enters) hand_out(Call::Enter, h);
-  std::vector<Handout> stays;
-  stays.swap(stays_);
-  for (const Handout& h : stays) hand_out(Call::Stay, h);
+  hand_out_stays();
   flush_leaves();
   enters.clear();
   enters_.swap(enters);  // keep the capacity
+}
+
+bool Physics2D::hears_stays(Pair& P) {
+  const uint64_t now = engine_.contact_listeners_made();
+  if (P.hooks_at != now) {
+    P.hooks_at = now;
+    for (int i = 0; i < 2; ++i)
+      P.hooks[i] = static_cast<uint8_t>(P.side[i].go->contact_hooks() |
+                                        (P.side[i].body ? P.side[i].body->contact_hooks() : 0));
+  }
+  return ((P.hooks[0] | P.hooks[1]) & kHearsStay) != 0;
+}
+
+// The pairs that stand since an earlier pass, in pair order, where a side listens.
+// Gathered after the enters went out: a pair they ended has nothing more to hear, and a
+// listener they added is counted.
+void Physics2D::gather_stays() {
+  stays_.clear();
+  for (uint32_t p = 0; p < pairs_.size(); ++p) {
+    Pair& P = pairs_[p];
+    if (P.a != kNone && P.born != pass_ && hears_stays(P)) stays_.push_back({p, P.gen});
+  }
+}
+
+void Physics2D::hand_out_stays() {
+  gather_stays();
+  std::vector<Handout> stays;
+  stays.swap(stays_);
+  const uint64_t listeners = engine_.contact_listeners_made();
+  uint32_t next = 0;  // the first pair not yet given its turn
+  for (const Handout& h : stays) {
+    // A stay call that made a listener may have made one for a pair passed over: from
+    // here every standing pair is looked at again, in the same order.
+    if (engine_.contact_listeners_made() != listeners) break;
+    hand_out(Call::Stay, h);
+    next = h.pair + 1;
+  }
+  if (engine_.contact_listeners_made() != listeners)
+    for (uint32_t p = next; p < pairs_.size(); ++p) {
+      Pair& P = pairs_[p];
+      if (P.a != kNone && P.born != pass_ && hears_stays(P)) hand_out(Call::Stay, {p, P.gen});
+    }
   stays.clear();
-  stays_.swap(stays);
+  stays_.swap(stays);  // keep the capacity
 }
 
 void Physics2D::on_late(Engine&) { flush_leaves(); }

@@ -227,6 +227,10 @@ class Physics2D final : public EngineSystem {
     uint32_t seen = 0;  // the pass that last found it touching
     uint32_t born = 0;  // the pass that found it first
     bool told[2] = {false, false};
+    // The hooks (ContactHooks) that each side's objects override, as they stood when
+    // Engine::contact_listeners_made() read `hooks_at`.
+    uint8_t hooks[2] = {0, 0};
+    uint64_t hooks_at = UINT64_MAX;
     Side side[2];
   };
   // A leave waiting to be handed out to one side.
@@ -255,6 +259,10 @@ class Physics2D final : public EngineSystem {
   void queue_leave(Collider2D* other, GameObject* go, GameObject* body);
   void flush_leaves();
   void hand_out(Call k, const Handout& h);
+  // Whether some component on either side overrides the stay hook, as things stand now.
+  bool hears_stays(Pair& p);
+  void gather_stays();
+  void hand_out_stays();
   // known_live: the target is known to be alive and active (it carries, or is the body
   // of, a collider that is still registered), which spares reading it before the call.
   void call(GameObject* target, Call k, Collider2D& other, bool known_live);

@@ -362,6 +362,105 @@ TEST(ContactsEnd, EngineGoesWithLeavesPending) {
   // The engine drops its systems, then frees every collider: nothing may reach back.
 }
 
+// ---- only the components that override a hook are called -----------------------------
+
+// Hears stays and nothing else.
+class StayOnly : public eng::Component {
+  ENG_COMPONENT(StayOnly)
+ public:
+  std::string label = "?";
+  void on_trigger_stay(Collider2D& o) override {
+    journal().push_back(label + " stay " + o.game_object().name() + ":" + o.tag());
+  }
+};
+
+// Inherits all three hooks.
+class LogHeir : public ContactLog {
+  ENG_COMPONENT(LogHeir)
+};
+
+class Deaf : public eng::Component {
+  ENG_COMPONENT(Deaf)
+};
+
+// Written without ENG_COMPONENT: nothing says which hooks it has, so it is given all.
+class Handmade : public eng::Component {
+ public:
+  const char* type_name() const override { return "Handmade"; }
+  void visit_fields(eng::FieldVisitor&) override {}
+  std::unique_ptr<eng::Component> make_blank() const override {
+    return std::make_unique<Handmade>();
+  }
+};
+
+TEST_F(Contacts, HooksAreTheOnesTheTypeOverrides) {
+  GameObject* g = e.create_object("g");
+  EXPECT_EQ(g->add_component<Deaf>()->contact_hooks(), 0);
+  EXPECT_EQ(g->add_component<CircleCollider2D>()->contact_hooks(), 0);
+  EXPECT_EQ(g->contact_hooks(), 0);
+  EXPECT_EQ(g->add_component<StayOnly>()->contact_hooks(), eng::kHearsStay);
+  EXPECT_EQ(g->contact_hooks(), eng::kHearsStay);
+  EXPECT_EQ(g->add_component<LogHeir>()->contact_hooks(), eng::kHearsAll);
+  EXPECT_EQ(e.create_object("h")->add_component<Handmade>()->contact_hooks(), eng::kHearsAll);
+}
+
+TEST_F(Contacts, ListenerAddedToALiveColliderHearsFromTheNextPass) {
+  GameObject* a = e.create_object("a");
+  GameObject* b = e.create_object("b");
+  b->set_position({0.5f, 0, 0});
+  circle(a, 1);
+  circle(b, 1);
+  step();
+  EXPECT_EQ(step(), Log{}) << "a standing contact nobody listens to";
+  a->add_component<StayOnly>()->label = "a";
+  EXPECT_EQ(step(), (Log{"a stay b:Untagged"}));
+  b->add_component<Deaf>();
+  auto* l = b->add_component<ContactLog>();
+  l->label = "b";
+  EXPECT_EQ(heard(), (Log{"a stay b:Untagged", "b stay a:Untagged"}));
+  b->set_position({5, 0, 0});
+  EXPECT_EQ(step(), (Log{"b exit a:Untagged"}));
+}
+
+// Listeners made by calls of the same pass: a stay listener made in an enter hears the
+// stays of that pass; one made in a stay hears the stays still to come in it.
+TEST_F(Contacts, ListenerMadeInACallHearsTheRestOfThePass) {
+  GameObject* p = object("p", {0, 0});
+  GameObject* x = e.create_object("x");
+  x->set_position({0.5f, 0, 0});
+  circle(p, 1);
+  circle(x, 1);
+  step();  // the pair of p comes before the pair of q below
+  GameObject* q = e.create_object("q");
+  GameObject* y = e.create_object("y");
+  q->set_position({10, 0, 0});
+  y->set_position({10.5f, 0, 0});
+  circle(q, 1);
+  circle(y, 1);
+  step();
+  bool made = false;
+  p->get_component<ContactLog>()->on = [&](const std::string& what, Collider2D&) {
+    if (what != "stay" || made) return;
+    made = true;
+    q->add_component<StayOnly>()->label = "q";
+  };
+  EXPECT_EQ(step(), (Log{"p stay x:Untagged", "q stay y:Untagged"}));
+
+  GameObject* z = object("z", {30, 0});
+  GameObject* w = e.create_object("w");
+  w->set_position({30.5f, 0, 0});
+  circle(w, 1);
+  step();
+  z->get_component<ContactLog>()->on = [&](const std::string& what, Collider2D&) {
+    if (what == "enter") x->add_component<StayOnly>()->label = "x";
+  };
+  circle(z, 1);
+  Log l = step();
+  EXPECT_EQ(l.front(), "z enter w:Untagged");
+  EXPECT_EQ(sorted(Log(l.begin() + 1, l.end())),
+            (Log{"p stay x:Untagged", "q stay y:Untagged", "x stay p:Untagged"}));
+}
+
 // ---- moves between frames ----------------------------------------------------------
 
 TEST_F(Contacts, OnlyWhereItIsAtThePassCounts) {
