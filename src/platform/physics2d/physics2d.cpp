@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace eng {
@@ -164,7 +165,10 @@ void Physics2D::remove(Collider2D* c) {
   if (c->pending_ == 0) c->sys_ = nullptr;
 }
 
-void Physics2D::changed(Collider2D* c) { mark_dirty(c->slot_); }
+void Physics2D::changed(Collider2D* c) {
+  slots_[c->slot_].reshape = true;
+  mark_dirty(c->slot_);
+}
 
 void Physics2D::forget(Collider2D* c) {
   for (Leave& l : leaves_)
@@ -213,7 +217,22 @@ void Physics2D::take_moves() {
 void Physics2D::refresh(uint32_t s) {
   Slot& S = slots_[s];
   S.dirty = false;
-  S.shape = S.col->world_shape();
+  // The same sums as the whole build (transform_point), so the centre is the same to the
+  // bit; rotation and scale are compared bit for bit too.
+  const GameObject& g = *S.go;
+  const Vec3 pos = g.position();
+  const Quat rot = g.rotation();
+  const Vec3 scale = g.lossy_scale();
+  if (!S.reshape && std::memcmp(&rot, &S.rot, sizeof rot) == 0 &&
+      std::memcmp(&scale, &S.scale, sizeof scale) == 0) {
+    S.shape.center = {pos.x + S.lever.x, pos.y + S.lever.y};
+  } else {
+    S.reshape = false;
+    S.rot = rot;
+    S.scale = scale;
+    S.lever = (rot * Vec3::scale(scale, Vec3(S.col->offset.get()))).xy();
+    S.shape = S.col->world_shape();
+  }
   S.trigger = S.col->isTrigger;
   // A new body means new listeners: its contacts end here, with the old ones told, and
   // those that still count enter again in this pass.

@@ -206,6 +206,12 @@ class Physics2D final : public EngineSystem {
     GameObject* body = nullptr;  // the body's object, or go
     physics2d::WorldShape shape;
     physics2d::Aabb box;  // of the shape
+    // The object's world rotation and scale the shape was built for, and the step from
+    // its world position to the shape's centre: a pure translation moves the centre only.
+    Quat rot;
+    Vec3 scale;
+    Vec2 lever;
+    bool reshape = true;  // new, or a field changed: built whole at the next refresh
     bool trigger = false;
     bool valid = false;
     bool dirty = false;     // shape, flags or body to be read again
