@@ -1,8 +1,8 @@
 #include "game/capture/arrow_qte.h"
 
 #include "game/audio/audio_manager.h"
+#include "game/snake/feedback.h"
 #include "game/snake/snek_head.h"
-#include "game/ui/feedback.h"
 #include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
 
@@ -118,10 +118,8 @@ template <class C, ArrowDir D, bool S>
 void ArrowQTE<C, D, S>::release() {
   SnekHead* h = sh.get();
   if (h) {
-    if (h->wholesnek) h->game_object().set_parent(h->wholesnek.get());
-    if (h->cc) h->cc->isTrigger = false;
-    if (h->cc2) h->cc2->isTrigger = false;
-    h->biting = false;
+    h->set_capture_triggers(false);
+    h->release_from_capture();
   }
   if (C* egt = EGT.get()) {
     egt->yo = false;
@@ -187,7 +185,7 @@ void ArrowQTE<C, D, S>::update() {
       if (C* egt = EGT.get(); egt && egt->mouse) egt->mouse->moveSpeed -= 1;
       AudioManager* am = AudioManager::am.get();
       if (am && am->Qte && am->QteSo.size() > 1) am->Qte->PlayOneShot(am->QteSo[1]);
-      if (test::tt) test::tt->m1 = true;
+      if (test::tt) test::tt->request_squeeze();
       again = true;
       Msp += 1;
     }

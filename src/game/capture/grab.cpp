@@ -5,8 +5,8 @@
 #include "game/population/enemy_spawns.h"
 #include "game/run/co_stuff.h"
 #include "game/scoring/goals.h"
+#include "game/snake/feedback.h"
 #include "game/snake/snek_head.h"
-#include "game/ui/feedback.h"
 #include "platform/core/handles.h"
 
 namespace game {
@@ -17,11 +17,6 @@ template <class T>
 T* at(const std::vector<T>& v, int i) {
   return i >= 0 && i < static_cast<int>(v.size()) ? const_cast<T*>(&v[static_cast<size_t>(i)])
                                                   : nullptr;
-}
-
-void set_triggers(SnekHead& sh, bool on) {
-  if (sh.cc) sh.cc->isTrigger = on;
-  if (sh.cc2) sh.cc2->isTrigger = on;
 }
 
 }  // namespace
@@ -76,7 +71,6 @@ eng::Routine GrabBase<C>::StartStuff() {
 template <class C>
 bool GrabBase<C>::latch(eng::Collider2D& bite) {
   if (!sh) return false;
-  sh->fSpeed = 0;
   bool moved = false;
   if (!yo) {
     float best = std::numeric_limits<float>::infinity();
@@ -90,7 +84,7 @@ bool GrabBase<C>::latch(eng::Collider2D& bite) {
         head.set_position(p->position());
         moved = true;
         yo = true;
-        if (test::tt) test::tt->m1 = true;
+        if (test::tt) test::tt->request_squeeze();
         best = d;
       }
     }
@@ -113,8 +107,7 @@ void GrabBase<C>::keep_upright() {
 template <class C>
 void GrabBase<C>::release_head_to_snake() {
   yo = false;
-  if (sh->wholesnek) sh->game_object().set_parent(sh->wholesnek.get());
-  sh->biting = false;
+  sh->release_from_capture();
   ActiveB = false;
 }
 
@@ -144,7 +137,7 @@ void EnemyGrabbedTest::on_trigger_enter(eng::Collider2D& other) {
   }
   if (mouse) mouse->ChangeState(std::make_unique<BitState>());
   ActiveB = true;
-  sh->biting = true;
+  sh->hold_for_capture();
 }
 
 void EnemyGrabbedTest::update() {
@@ -155,11 +148,10 @@ void EnemyGrabbedTest::update() {
 }
 
 void EnemyGrabbedTest::EatStuff() {
-  SnekHead* head = SnekHead::sh.get();
   Mouse* m = mouse.get();
-  if (!head || !sh || !m) return;
+  if (!sh || !m) return;
   AudioManager* am = AudioManager::am.get();
-  if (head->MBite && sh->biting && current >= howmany && !constrict && ActiveB) {
+  if (sh->MBite && sh->biting && current >= howmany && !constrict && ActiveB) {
     // The death cry goes out on the slot the creature last held, held now or not.
     if (am && !m->bird) am->play_voice(Voice::Mouse, m->WhichAp, 1);
     if (am && m->bird) am->play_voice(Voice::Bird, m->WhichAp, 0, 0.5f);
@@ -171,9 +163,9 @@ void EnemyGrabbedTest::EatStuff() {
     constrict = true;
     if (m->sp) m->sp->sortingOrder = 1;
   }
-  if (constrict && head->MBite && sh->biting) {
+  if (constrict && sh->MBite && sh->biting) {
     if (FoodBoi::fb) FoodBoi::fb->other = true;
-    set_triggers(*sh, false);
+    sh->set_capture_triggers(false);
     release_head_to_snake();
     if (sh->Fboi) sh->Fboi->set_active(true);
     const bool toot = m->toot;
@@ -219,7 +211,7 @@ void EnemyGrabbedTest1::on_trigger_enter(eng::Collider2D& other) {
   latch(other);
   if (mouse) mouse->ChangeState(std::make_unique<BitState1>());
   ActiveB = true;
-  sh->biting = true;
+  sh->hold_for_capture();
 }
 
 void EnemyGrabbedTest1::update() {
@@ -230,19 +222,18 @@ void EnemyGrabbedTest1::update() {
 }
 
 void EnemyGrabbedTest1::EatStuff() {
-  SnekHead* head = SnekHead::sh.get();
   Bun* b = mouse.get();
-  if (!head || !sh || !b) return;
+  if (!sh || !b) return;
   AudioManager* am = AudioManager::am.get();
-  if (head->MBite && sh->biting && current >= howmany && !constrict && ActiveB &&
+  if (sh->MBite && sh->biting && current >= howmany && !constrict && ActiveB &&
       !routine_running("Constrict")) {
     if (am && am->ConstrictS) am->ConstrictS->Play();
     start_routine("Constrict", Constrict());
     if (b->sp) b->sp->sortingOrder = 1;
   }
-  if (constrict && head->MBite && sh->biting) {
+  if (constrict && sh->MBite && sh->biting) {
     if (FoodBoi::fb) FoodBoi::fb->bun = true;
-    set_triggers(*sh, false);
+    sh->set_capture_triggers(false);
     if (CoStuff::cs) CoStuff::cs->write_event(kBunny);
     release_head_to_snake();
     if (sh->Fboi) sh->Fboi->set_active(true);

@@ -45,8 +45,8 @@ eng::Routine FoodBoi::Move() {
     co_await eng::seconds(0.6);
     if (spig <= 28) {
       if (SnekHead* head = sh.get()) {
-        if (other) head->hunger += 1;
-        if (bun) head->hunger += 2;
+        if (other) head->feed(1);
+        if (bun) head->feed(2);
       }
       spig += 1;
     }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/snake/snek_head.h"
+#include "game/run/play_state.h"
 #include "platform/core/handles.h"
 
 namespace game {
@@ -33,8 +33,8 @@ eng::Routine CoStuff::Costink() {
   // Upper bounds of the energy bands, highest first; each band excludes its lower bound.
   static constexpr float kBands[] = {89, 79, 69, 59, 49, 39, 29, 19, 9};
   for (;;) {
-    if (!End && SnekHead::sh) {
-      float e = SnekHead::sh->energy;
+    if (!End && PlayerGauge::player) {
+      float e = PlayerGauge::player->energy_level();
       for (float top : kBands) {
         float bottom = top == 9 ? 0 : top - 10;
         if (e > bottom && e <= top) {

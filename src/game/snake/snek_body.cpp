@@ -31,7 +31,7 @@ void SnekBody::update() {
 }
 
 void SnekBody::on_trigger_enter(eng::Collider2D& o) {
-  if (o.game_object().tag() == "BoarB" && sh) sh->TakingDamage = true;
+  if (o.game_object().tag() == "BoarB" && sh) sh->take_damage();
 }
 
 void SnekBody1::start() { speed = speed - 100 * game_object().position().z; }

@@ -1,8 +1,8 @@
 #include "game/snake/snek_head.h"
 
 #include "game/run/co_stuff.h"
-#include "game/ui/feedback.h"
-#include "game/ui/pause_menu.h"
+#include "game/run/play_state.h"
+#include "game/snake/feedback.h"
 #include "platform/core/handles.h"
 
 namespace game {
@@ -36,11 +36,12 @@ void stop(const eng::Ref<eng::AudioSource>& s) {
 }
 }  // namespace
 
-bool SnekHead::deflected(const eng::Joystick* j) {
-  return j && j->deflected();
-}
+bool SnekHead::deflected(const eng::Joystick* j) { return j && j->deflected(); }
 
-void SnekHead::awake() { eng::claim_handle(sh, this); }
+void SnekHead::awake() {
+  eng::claim_handle(sh, this);
+  eng::claim_handle<PlayerGauge>(player, this);
+}
 
 void SnekHead::start() {
   if (tutorial) return;
@@ -71,7 +72,7 @@ void SnekHead::update() {
     if (head.rotation().y != 0.f) head.set_rotation(eng::Quat::z_rotation(head.euler_angles().z));
   }
   // 5
-  bool paused = PauseMenu::pm && PauseMenu::pm->paused;
+  bool paused = PauseState::play_paused();
   if (Dead || tutorial || paused) return;
   // 6
   if (sp) {
@@ -178,7 +179,7 @@ void SnekHead::update() {
   // 23
   if (TakingDamage && spawn == 0) {
     health -= 5;
-    if (test::tt) test::tt->m2 = true;
+    if (test::tt) test::tt->request_shake();
     start_routine("DReset", DReset());
     spawn += 1;
   }
@@ -209,7 +210,7 @@ void SnekHead::on_trigger_enter(eng::Collider2D& other) {
     switch_on(headN, true);
     switch_on(HeadG, false);
   } else if (tag == "BoarB") {
-    if (sh) sh->TakingDamage = true;
+    if (sh) sh->take_damage();
   }
 }
 

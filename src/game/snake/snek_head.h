@@ -3,6 +3,7 @@
 // write through SnekHead::sh.
 #pragma once
 
+#include "game/run/play_state.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -17,7 +18,7 @@ namespace game {
 class ButtonBoi;
 class ButtonBoi2;
 
-class SnekHead : public eng::Component {
+class SnekHead : public PlayerGauge {
   ENG_COMPONENT(SnekHead)
  public:
   static inline eng::Ref<SnekHead> sh;
@@ -163,6 +164,29 @@ class SnekHead : public eng::Component {
   eng::Routine BReset();
   eng::Routine Lunge();
   eng::Routine NewDayReset();
+
+  float energy_level() const override { return energy; }
+
+  // What the rest of the game asks of the head.
+  // A hit (a boar's bite area on the head or a segment): the damage is taken next frame.
+  void take_damage() { TakingDamage = true; }
+  // A step of a meal going down.
+  void feed(float amount) { hunger += amount; }
+  // A capture holds the head where it latched: no speed, and the bite held.
+  void hold_for_capture() {
+    fSpeed = 0;
+    biting = true;
+  }
+  // The end of a capture, won or lost: back on the snake, the bite let go.
+  void release_from_capture() {
+    if (wholesnek) game_object().set_parent(wholesnek.get());
+    biting = false;
+  }
+  // The head's two capture colliders as triggers (during a capture) or solid.
+  void set_capture_triggers(bool on) {
+    if (cc) cc->isTrigger = on;
+    if (cc2) cc2->isTrigger = on;
+  }
 
   // Whether a joystick is deflected: either axis non-zero after its own snapping.
   static bool deflected(const eng::Joystick* j);

@@ -25,7 +25,7 @@ void set_match(const eng::Ref<eng::CanvasScaler>& cs, float change) {
 
 // ---- PauseMenu
 
-void PauseMenu::awake() { eng::claim_handle(pm, this); }
+void PauseMenu::awake() { eng::claim_handle<PauseState>(pm, this); }
 
 void PauseMenu::update() {
   toggle_on_back_key();

@@ -1,21 +1,21 @@
 // The pause menu, the display panel it opens, and the component beside every canvas that
-// applies the saved screen scaling. The snake's head reads `paused` every frame.
+// applies the saved screen scaling. The snake's head reads `paused` every frame, through
+// PauseState.
 #pragma once
 
 #include <string>
 
+#include "game/run/play_state.h"
 #include "platform/core/engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 
 namespace game {
 
-class PauseMenu : public eng::Component {
+class PauseMenu : public PauseState {
   ENG_COMPONENT(PauseMenu)
  public:
-  static inline eng::Ref<PauseMenu> pm;
   eng::Ref<eng::GameObject> Pausem;  // the pause panel
-  bool paused = false;
   bool On2 = false;  // keyboard navigation; Backspace clears it while paused
   eng::Ref<eng::GameObject> controlmenu;
   eng::Ref<eng::GameObject> MenuGo, QuitGo;  // markers of the menu and quit buttons

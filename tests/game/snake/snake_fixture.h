@@ -8,7 +8,7 @@
 #include "../global_handles.h"
 #include "game/run/co_stuff.h"
 #include "game/snake/snek_head.h"
-#include "game/ui/feedback.h"
+#include "game/snake/feedback.h"
 #include "game/ui/pause_menu.h"
 #include "platform/core/engine.h"
 #include "platform/ui/joystick.h"

@@ -1,4 +1,4 @@
-#include "game/ui/feedback.h"
+#include "game/snake/feedback.h"
 
 #include "platform/core/handles.h"
 
@@ -25,21 +25,16 @@ eng::Routine test::Shakes() {
   }
 }
 
-eng::Routine test::move1() {
-  m1 = false;
-  if (anim) anim->SetBool("move1", true);
-  co_await eng::seconds(0.2);
-  if (anim) anim->SetBool("move1", false);
-  spawn = 0;
-  co_await eng::next_frame();
-}
+eng::Routine test::move1() { return pulse(m1, "move1", spawn); }
 
-eng::Routine test::move2() {
-  m2 = false;
-  if (anim) anim->SetBool("move2", true);
+eng::Routine test::move2() { return pulse(m2, "move2", spawn2); }
+
+eng::Routine test::pulse(bool& request, const char* bool_name, int& gate) {
+  request = false;
+  if (anim) anim->SetBool(bool_name, true);
   co_await eng::seconds(0.2);
-  if (anim) anim->SetBool("move2", false);
-  spawn2 = 0;
+  if (anim) anim->SetBool(bool_name, false);
+  gate = 0;
   co_await eng::next_frame();
 }
 

@@ -1,4 +1,5 @@
-// The snake's feedback animator: squeeze and shake pulses requested by raising a flag.
+// The snake's feedback animator: squeeze and shake pulses. A request waits in its flag
+// until the next poll plays it.
 #pragma once
 
 #include "platform/anim/animator.h"
@@ -25,10 +26,18 @@ class test : public eng::Component {
     v("spawn2", spawn2);
   }
 
+  // The squeeze of a latch or a won prompt, and the shake of a hit.
+  void request_squeeze() { m1 = true; }
+  void request_shake() { m2 = true; }
+
   void start() override;
   eng::Routine Shakes();
   eng::Routine move1();
   eng::Routine move2();
+
+ private:
+  // One pulse: clears the request, raises the animator bool for 0.2 s, re-arms the gate.
+  eng::Routine pulse(bool& request, const char* bool_name, int& gate);
 };
 
 }  // namespace game
