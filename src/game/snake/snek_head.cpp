@@ -53,136 +53,197 @@ void SnekHead::start() {
   start_routine("DeEnergy", DeEnergy());
 }
 
+// The frame of the head, in this order; only the first four steps run while the snake is
+// dead, in the tutorial's hands or paused.
 void SnekHead::update() {
-  eng::GameObject& head = game_object();
-  const float dt = engine().delta_time();
+  clear_starving_latch();
+  follow_turn_buttons();
+  stop_licking_when_dead();
+  keep_flat_outside_capture();
+  if (held_still()) return;
+  sort_above_burrow();
+  clamp_meters();
+  tire();
+  show_low_energy();
+  show_hidden();
+  die_of_wounds();
+  starve_or_recover();
+  steer();
+  start_drinking();
+  end_sprint();
+  crawl();
+  rustle_in_cover();
+  follow_scent_view();
+  stop_when_let_go();
+  bite_step();
+  coast();
+  take_hit();
+}
 
-  // 1
+void SnekHead::clear_starving_latch() {
   if (hungint != 0 && thirst > 0 && hunger > 0) hungint = 0;
-  // 2
-  if (!tutorial) {
-    LTurn = active(LGo);
-    RTurn = active(RGo);
-  }
-  // 3
+}
+
+void SnekHead::follow_turn_buttons() {
+  if (tutorial) return;
+  LTurn = active(LGo);
+  RTurn = active(RGo);
+}
+
+void SnekHead::stop_licking_when_dead() {
   if (Dead) set_bool(tongue, "Lick", false);
-  // 4: outside a capture the head stays flat in the play plane and at its own size.
-  if (!biting) {
-    if (head.local_scale().x != 1.f) head.set_local_scale({1, 1, 1});
-    if (head.rotation().y != 0.f) head.set_rotation(eng::Quat::z_rotation(head.euler_angles().z));
-  }
-  // 5
-  bool paused = PauseState::play_paused();
-  if (Dead || tutorial || paused) return;
-  // 6
-  if (sp) {
-    int order = inburrow ? 24 : 3;
-    if (sp->sortingOrder != order) sp->sortingOrder = order;
-  }
-  // 7
+}
+
+// Outside a capture the head stays flat in the play plane and at its own size.
+void SnekHead::keep_flat_outside_capture() {
+  if (biting) return;
+  eng::GameObject& head = game_object();
+  if (head.local_scale().x != 1.f) head.set_local_scale({1, 1, 1});
+  if (head.rotation().y != 0.f) head.set_rotation(eng::Quat::z_rotation(head.euler_angles().z));
+}
+
+bool SnekHead::held_still() const { return Dead || tutorial || PauseState::play_paused(); }
+
+void SnekHead::sort_above_burrow() {
+  if (!sp) return;
+  int order = inburrow ? 24 : 3;
+  if (sp->sortingOrder != order) sp->sortingOrder = order;
+}
+
+void SnekHead::clamp_meters() {
   if (thirst > 100) thirst = 100;
   if (hunger > 100) hunger = 100;
   if (thirst < 0) thirst = 0;
   if (hunger < 0) hunger = 0;
-  // 8
+}
+
+// Out of energy, a moving snake crawls at 3.
+void SnekHead::tire() {
   if (energy < 0) energy = 0;
   if (energy <= 0 && moving && fSpeed != 3) fSpeed = 3;
-  // 9
+}
+
+void SnekHead::show_low_energy() {
   if (energy < 25 && Lenergy && !Lenergy->active_self())
     Lenergy->set_active(true);
   else if (Lenergy && Lenergy->active_self() && energy > 25)
     Lenergy->set_active(false);
-  // 10
+}
+
+void SnekHead::show_hidden() {
   if (HiddenT && HiddenT->enabled() != hidden) HiddenT->set_enabled(hidden);
-  // 11
-  if (health <= 0) {
-    set_active(Death, true);
-    Dead = true;
-  }
-  // 12
+}
+
+void SnekHead::die_of_wounds() {
+  if (!(health <= 0)) return;
+  set_active(Death, true);
+  Dead = true;
+}
+
+// An empty meter starts the dying clock once; filling both stops it.
+void SnekHead::starve_or_recover() {
   if ((thirst <= 0 || hunger <= 0) && hungint == 0) {
     start_routine("Dying", Dying());
     dye = true;
     hungint += 1;
   }
-  // 13
   if (dye && thirst > 0 && hunger > 0) {
     stop_routine("Dying");
     dye = false;
   }
-  // 14
+}
+
+// During a bite both head colliders are off; otherwise the head turns, may start a
+// sprint, and licks while the scent view is on.
+void SnekHead::steer() {
   if (biting) {
     switch_on(headN, false);
     switch_on(HeadG, false);
-  } else {
-    if (!is_on(headN) && !is_on(HeadG)) switch_on(HeadG, true);
-    if (LTurn) head.rotate_z(fTurnRate * dt);
-    if (RTurn) head.rotate_z(-fTurnRate * dt);
-    if (joySpr && spawnSpr == 0 && energy > 0 &&
-        (joySpr->Horizontal() != 0.f || joySpr->Vertical() != 0.f)) {
-      start_routine("Sprint", Sprint());
-      sprint = true;
-      spawnSpr += 1;
-    }
-    if (moo)
-      set_bool(tongue, "Lick", true);
-    else if (get_bool(tongue, "Lick"))
-      set_bool(tongue, "Lick", false);
+    return;
   }
-  // 15
-  if (EInteract && CanDrink && IntSpawn == 0) {
-    start_routine("Drinkies", Drinkies());
-    IntSpawn += 1;
+  const float dt = engine().delta_time();
+  eng::GameObject& head = game_object();
+  if (!is_on(headN) && !is_on(HeadG)) switch_on(HeadG, true);
+  if (LTurn) head.rotate_z(fTurnRate * dt);
+  if (RTurn) head.rotate_z(-fTurnRate * dt);
+  if (joySpr && spawnSpr == 0 && energy > 0 &&
+      (joySpr->Horizontal() != 0.f || joySpr->Vertical() != 0.f)) {
+    start_routine("Sprint", Sprint());
+    sprint = true;
+    spawnSpr += 1;
   }
-  // 16
-  const bool spr = deflected(joySpr.get());
-  if (!spr && energy > 0 && spawnSpr >= 1) {
-    stop_routine("Sprint");
-    sprint = false;
-    spawnSpr = 0;
-    fSpeed = overallSpeed;
-    energy -= static_cast<float>(e1);
-  }
-  // 17
+  if (moo)
+    set_bool(tongue, "Lick", true);
+  else if (get_bool(tongue, "Lick"))
+    set_bool(tongue, "Lick", false);
+}
+
+void SnekHead::start_drinking() {
+  if (!(EInteract && CanDrink && IntSpawn == 0)) return;
+  start_routine("Drinkies", Drinkies());
+  IntSpawn += 1;
+}
+
+// Letting go of the sprint stick ends the sprint and costs energy.
+void SnekHead::end_sprint() {
+  if (deflected(joySpr.get()) || !(energy > 0) || spawnSpr < 1) return;
+  stop_routine("Sprint");
+  sprint = false;
+  spawnSpr = 0;
+  fSpeed = overallSpeed;
+  energy -= static_cast<float>(e1);
+}
+
+// The head moves along its up axis while the stick is held, or coasts on its speed.
+void SnekHead::crawl() {
+  if (biting || Drinking) return;
+  eng::GameObject& head = game_object();
   const bool mv = deflected(joy.get());
-  if (!biting && !Drinking) {
-    if (head.local_scale().x != 1.f) head.set_local_scale({1, 1, 1});
-    if (mv || weewoo || fSpeed > 0)
-      head.set_local_position(head.local_position() + head.up() * (fSpeed * dt));
-    if (mv) {
-      if (!sprint && BiteSpawn == 0) fSpeed = overallSpeed;
-      moving = true;
-      play_if_idle(As);
-    }
+  if (head.local_scale().x != 1.f) head.set_local_scale({1, 1, 1});
+  if (mv || weewoo || fSpeed > 0)
+    head.set_local_position(head.local_position() + head.up() * (fSpeed * engine().delta_time()));
+  if (mv) {
+    if (!sprint && BiteSpawn == 0) fSpeed = overallSpeed;
+    moving = true;
+    play_if_idle(As);
   }
-  // 18
+}
+
+void SnekHead::rustle_in_cover() {
   if (hidden) {
     if (moving && Br && !Br->isPlaying()) Br->Play();
     if (!moving) stop(Br);
   } else {
     stop(Br);
   }
-  // 19
+}
+
+void SnekHead::follow_scent_view() {
   if (active(Bub1)) On = false;
   if (active(Bub2)) On = true;
   if (toggle) moo = On;
-  // 20
-  if (!mv) {
-    moving = false;
-    stop(As);
-  }
-  // 21
-  bite_step();
-  // 22
+}
+
+void SnekHead::stop_when_let_go() {
+  if (deflected(joy.get())) return;
+  moving = false;
+  stop(As);
+}
+
+// Without the stick the speed runs down at 10 per second; held again, it is back.
+void SnekHead::coast() {
+  const float dt = engine().delta_time();
   if (fSpeed > 0 && !moving) fSpeed -= 10 * dt;
   if (fSpeed <= 0 && moving && BiteSpawn == 0) fSpeed = overallSpeed;
-  // 23
-  if (TakingDamage && spawn == 0) {
-    health -= 5;
-    if (test::tt) test::tt->request_shake();
-    start_routine("DReset", DReset());
-    spawn += 1;
-  }
+}
+
+// A hit costs 5 health and shakes the view; the next counts after DReset.
+void SnekHead::take_hit() {
+  if (!(TakingDamage && spawn == 0)) return;
+  health -= 5;
+  if (test::tt) test::tt->request_shake();
+  start_routine("DReset", DReset());
+  spawn += 1;
 }
 
 void SnekHead::bite_step() {

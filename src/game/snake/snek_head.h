@@ -193,7 +193,30 @@ class SnekHead : public PlayerGauge {
 
  private:
   float fTurnRate = 90;
+
+  // The steps of the frame, in the order update() runs them.
+  void clear_starving_latch();
+  void follow_turn_buttons();
+  void stop_licking_when_dead();
+  void keep_flat_outside_capture();
+  bool held_still() const;
+  void sort_above_burrow();
+  void clamp_meters();
+  void tire();
+  void show_low_energy();
+  void show_hidden();
+  void die_of_wounds();
+  void starve_or_recover();
+  void steer();
+  void start_drinking();
+  void end_sprint();
+  void crawl();
+  void rustle_in_cover();
+  void follow_scent_view();
+  void stop_when_let_go();
   void bite_step();
+  void coast();
+  void take_hit();
 };
 
 // The bite button's pulse: enabled by the button, it raises SnekHead::sh.MBite for two
