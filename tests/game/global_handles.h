@@ -12,8 +12,8 @@
 #include "game/run/co_stuff.h"
 #include "game/run/save_info.h"
 #include "game/scoring/goals.h"
+#include "game/snake/feedback.h"
 #include "game/snake/snek_head.h"
-#include "game/ui/feedback.h"
 #include "game/ui/pause_menu.h"
 
 namespace game::testing {
@@ -33,6 +33,7 @@ inline void reset_global_handles() {
   ObjectPooler3::SharedInstance = nullptr;
   ObjectPooler4::SharedInstance = nullptr;
   PauseMenu::pm = nullptr;
+  PlayerGauge::player = nullptr;
   SaveInfo::control = nullptr;
   SnekHead::sh = nullptr;
   test::tt = nullptr;
