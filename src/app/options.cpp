@@ -28,7 +28,7 @@ int parse_options(int argc, char** argv, Options& o) {
       ->check(CLI::ExistingDirectory);
   cli.add_flag("--check", o.check, "load and validate every scene and prefab, then exit");
   cli.add_option("--screenshot", o.screenshot, "render the final frame to this PNG file");
-  cli.add_option("--size", o.size, "screenshot or window size, WxH (default 1280x720)");
+  auto* size = cli.add_option("--size", o.size, "screenshot or window size, WxH (default 1280x720)");
   cli.add_flag("--autoplay", o.autoplay,
                "a bot plays a run (from the game scene unless --scene says otherwise) and the "
                "process ends at the score screen with a summary line");
@@ -59,6 +59,7 @@ int parse_options(int argc, char** argv, Options& o) {
   }
   o.seed_given = seed->count() > 0;
   o.dt_given = dt->count() > 0;
+  o.size_given = size->count() > 0;
   if (!o.size.empty()) {
     int w = 0, h = 0;
     char x = 0;

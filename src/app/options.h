@@ -30,7 +30,7 @@ struct Options {
   std::string record;     // input script to write the game played into
   long long hash = -1;    // print the state hash every N frames (0: at the end only)
   // Given on the command line, so they win over what a played-back recording says.
-  bool seed_given = false, dt_given = false;
+  bool seed_given = false, dt_given = false, size_given = false;
 };
 
 // Returns -1 to go on, or the exit code (0 after --help or --version, 2 on a bad

@@ -37,6 +37,7 @@ int ScriptPlayer::load(const std::string& file) {
     if (ev.verb == "seed") header_.seed = std::strtoull(ev.args[0].c_str(), nullptr, 10);
     if (ev.verb == "dt") header_.dt = std::strtod(ev.args[0].c_str(), nullptr);
     if (ev.verb == "scene") header_.scene = ev.args[0];
+    if (ev.verb == "screen") header_.screen = ev.args[0];
   }
   return -1;
 }
@@ -50,7 +51,8 @@ int ScriptPlayer::apply_due(eng::Engine& e, double now) {
 int ScriptPlayer::apply(eng::Engine& e, const eng::ScriptEvent& ev) {
   eng::Input& input = eng::Input::of(e);
   const std::string where = file_ + ": line " + std::to_string(ev.line) + ": ";
-  if (ev.verb == "seed" || ev.verb == "dt" || ev.verb == "scene") return -1;  // read at load
+  if (ev.verb == "seed" || ev.verb == "dt" || ev.verb == "scene" || ev.verb == "screen")
+    return -1;  // read at load
   if (ev.verb == "key" || ev.verb == "keydown" || ev.verb == "keyup") {
     eng::Key k = *eng::key_from_name(ev.args[0]);
     if (ev.verb == "key")
@@ -89,12 +91,13 @@ int ScriptPlayer::apply(eng::Engine& e, const eng::ScriptEvent& ev) {
   return -1;
 }
 
-Recorder::Recorder(eng::Engine& e, uint64_t seed, double dt, const std::string& scene)
+Recorder::Recorder(eng::Engine& e, uint64_t seed, double dt, const std::string& scene,
+                   const std::string& screen)
     : engine_(e), dt_(dt) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.17g", dt);
   header_ = "# recorded by snek " SNEK_VERSION "; play back with snek --input FILE\n0 seed " +
-            std::to_string(seed) + "\n0 dt " + buf + "\n0 scene " + scene + "\n";
+            std::to_string(seed) + "\n0 dt " + buf + "\n0 scene " + scene + "\n0 screen " + screen + "\n";
   eng::Input::of(e).set_listener(this);
 }
 

@@ -20,11 +20,13 @@ namespace app {
 
 class Recorder;
 
-// What a script says of the run it was recorded in (`0 seed N`, `0 dt S`, `0 scene NAME`).
+// What a script says of the run it was recorded in (`0 seed N`, `0 dt S`, `0 scene NAME`,
+// `0 screen WxH`).
 struct ScriptHeader {
   std::optional<uint64_t> seed;
   std::optional<double> dt;
   std::optional<std::string> scene;
+  std::optional<std::string> screen;  // WxH
 };
 
 class ScriptPlayer {
@@ -53,7 +55,8 @@ class ScriptPlayer {
 // Attach it to the engine's input for as long as it lives.
 class Recorder final : public eng::InputListener {
  public:
-  Recorder(eng::Engine& e, uint64_t seed, double dt, const std::string& scene);
+  Recorder(eng::Engine& e, uint64_t seed, double dt, const std::string& scene,
+           const std::string& screen);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;

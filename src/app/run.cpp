@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/state.h"
 #include "platform/input/input.h"
+#include "platform/storage/files.h"
 
 #ifdef SNEK_WINDOW
 #include "app/sdl/offscreen.h"
@@ -105,7 +107,8 @@ void print_hash(eng::Engine& e) {
 // What the run records into, when --record asks for it.
 std::unique_ptr<Recorder> make_recorder(const Options& opt, eng::Engine& e) {
   if (opt.record.empty()) return nullptr;
-  return std::make_unique<Recorder>(e, opt.seed, opt.dt, pick_scene(e.content_dir(), opt.scene));
+  return std::make_unique<Recorder>(e, opt.seed, opt.dt, pick_scene(e.content_dir(), opt.scene),
+                                    opt.size);
 }
 
 bool save_recording(const Options& opt, const Recorder* rec) {
@@ -213,10 +216,31 @@ int run_headless(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
 }
 
 #ifdef SNEK_WINDOW
+// F9 in the window: the recording so far, into the data folder, so a player can hand it
+// over with a bug report.
+std::string save_recording_now(eng::Engine& e, const Recorder& rec) {
+  if (e.data_dir().empty()) return "No data folder to save the recording in";
+  char stamp[32];
+  std::time_t t = std::time(nullptr);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+  const fs::path file = e.data_dir() / "recordings" / (std::string("snek-") + stamp + ".txt");
+  std::string err;
+  if (!eng::storage::ensure_folder(file.parent_path(), err) || !rec.save(file, err)) {
+    std::cerr << "snek: cannot save the recording to " << file.string() << ": " << err << "\n";
+    return "Could not save the recording: " + err;
+  }
+  std::cout << "snek: recording saved to " << file.string() << "\n" << std::flush;
+  return "Recording saved to " + file.string();
+}
+
 int run_in_window(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
   if (int code = check_screenshot_target(opt); code >= 0) return code;
-  std::unique_ptr<Recorder> rec = make_recorder(opt, e);
+  // The window always records, so F9 can save the game so far.
+  auto rec = std::make_unique<Recorder>(e, opt.seed, opt.dt, pick_scene(e.content_dir(), opt.scene),
+                                        opt.size);
   script.set_recorder(rec.get());
+  std::unique_ptr<Autoplay> bot =
+      opt.autoplay ? std::make_unique<Autoplay>(opt.autoplay_skill, opt.seed) : nullptr;
   sdl::WindowRun hooks;
   hooks.size = screen_size(opt);
   hooks.fullscreen = opt.fullscreen;
@@ -224,12 +248,23 @@ int run_in_window(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
   hooks.seconds = opt.seconds;
   hooks.screenshot = opt.screenshot;
   hooks.prepare = [&] { return prepare(opt, e, rec.get()); };
-  hooks.before_frame = [&script, &e](double now) { return script.apply_due(e, now); };
+  hooks.fixed_dt = opt.dt;
+  hooks.before_frame = [&](double now) {
+    if (int code = script.apply_due(e, now); code >= 0) return code;
+    if (bot) bot->before_frame(e);
+    return -1;
+  };
+  hooks.after_frame = [&]() {
+    if (opt.hash > 0 && e.frame() % opt.hash == 0) print_hash(e);
+    return bot && bot->finished() ? 0 : -1;
+  };
+  hooks.save_recording = [&] { return save_recording_now(e, *rec); };
   int code = sdl::run_window(e, hooks);
-  if (opt.hash >= 0) print_hash(e);
-  if (!save_recording(opt, rec.get()) && code == 0) code = 1;
+  if (opt.hash == 0 || (opt.hash > 0 && e.frame() % opt.hash != 0)) print_hash(e);
+  if (bot) std::cout << bot->summary() << "\n" << std::flush;
+  if (!opt.record.empty() && !save_recording(opt, rec.get()) && code == 0) code = 1;
   if (code != 0) return code;
-  if (!opt.dump.empty() && !write_dump(e, opt.dump)) return 1;
+  if (!opt.dump.empty() && !write_dump(e, opt.dump, bot ? bot->summary() : std::string())) return 1;
   return 0;
 }
 #endif
@@ -245,6 +280,7 @@ int run(const Options& given, const char* argv0) {
   if (script.header().seed && !given.seed_given) opt.seed = *script.header().seed;
   if (script.header().dt && !given.dt_given) opt.dt = *script.header().dt;
   if (script.header().scene && given.scene.empty()) opt.scene = *script.header().scene;
+  if (script.header().screen && !given.size_given) opt.size = *script.header().screen;
   if (opt.autoplay && opt.scene.empty()) opt.scene = "game";
   // A bot's run lasts until its score screen, as long as that takes.
   if (opt.autoplay && given.seconds < 0 && given.frames < 0) opt.seconds = 4.0 * 3600;

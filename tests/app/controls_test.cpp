@@ -300,6 +300,7 @@ TEST_F(ControlsTest, LosingFocusLetsGoOfEverything) {
 TEST_F(ControlsTest, FrontEndKeysAreTheFrontEndsOwn) {
   EXPECT_EQ(send(key_event(SDL_SCANCODE_F1, true)), app::sdl::FrontAction::ToggleHelp);
   EXPECT_EQ(send(key_event(SDL_SCANCODE_F11, true)), app::sdl::FrontAction::ToggleFullscreen);
+  EXPECT_EQ(send(key_event(SDL_SCANCODE_F9, true)), app::sdl::FrontAction::SaveRecording);
   EXPECT_EQ(send(pad_button(SDL_CONTROLLER_BUTTON_BACK, true)), app::sdl::FrontAction::ToggleHelp);
   SDL_Event repeat = key_event(SDL_SCANCODE_F1, true);
   repeat.key.repeat = 1;  // a key held down repeats: not another toggle

@@ -118,6 +118,34 @@ TEST_F(RunTest, TheWindowPlaysAScriptAndStopsAfterItsFrames) {
   EXPECT_NE(err.find("no control named \"nothing\""), std::string::npos) << err;
 }
 
+// A game played in the window steps at the fixed frame time whatever the machine's pace,
+// so its recording, played headless, ends in the very same state.
+TEST_F(RunTest, AWindowGameRecordedReplaysHeadlessToTheSameState) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  content.write("input.txt", "0.05 hold poke\n0.2 release poke\n0.3 press poke\n0.35 key escape\n");
+  app::Options o = options();
+  o.frames = 45;
+  o.size = "320x200";
+  o.input_file = (content.dir / "input.txt").string();
+  o.record = (content.dir / "rec.txt").string();
+  o.hash = 0;
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(app::run(o, "snek"), 0);
+  const std::string window_hash = ::testing::internal::GetCapturedStdout();
+  ASSERT_NE(window_hash.find("hash 45 "), std::string::npos) << window_hash;
+
+  app::Options r = options();
+  r.scene.clear();  // the recording names it
+  r.headless = true;
+  r.frames = 45;
+  r.input_file = o.record;
+  r.hash = 0;
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(app::run(r, "snek"), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), window_hash);
+}
+
 TEST_F(RunTest, TheWindowCapsAStallAndStandsStillOutOfFocus) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -189,6 +189,7 @@ FrontAction Controls::on_key(const SDL_KeyboardEvent& ev) {
   const SDL_Scancode sc = ev.keysym.scancode;
   if (down && ev.repeat) return FrontAction::None;
   if (down && sc == SDL_SCANCODE_F1) return FrontAction::ToggleHelp;
+  if (down && sc == SDL_SCANCODE_F9) return FrontAction::SaveRecording;
   if (down && (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (ev.keysym.mod & KMOD_ALT))))
     return FrontAction::ToggleFullscreen;
   if (down && sc == SDL_SCANCODE_TAB) {

@@ -32,7 +32,7 @@
 namespace app::sdl {
 
 // What the front end itself does with a key or button.
-enum class FrontAction : uint8_t { None, ToggleHelp, ToggleFullscreen };
+enum class FrontAction : uint8_t { None, ToggleHelp, ToggleFullscreen, SaveRecording };
 
 class Controls {
  public:

@@ -51,6 +51,7 @@ const std::vector<HelpRow>& help_rows() {
       {"Pause", "Escape", "Start", ""},
       {"This panel", "F1", "Back", ""},
       {"Full screen", "F11", "", ""},
+      {"Save a replay", "F9", "", ""},
   };
   return rows;
 }
@@ -103,6 +104,19 @@ std::vector<eng::DrawItem> hint_overlay(int width, int height, float alpha) {
   out.push_back(box(x, y, w, h, {0.05f, 0.09f, 0.05f, 0.55f * alpha}));
   out.push_back(label("F1 shows the controls", x, y, w, h, 19 * u, {kInk.r, kInk.g, kInk.b, alpha},
                       eng::TextAlign::Center));
+  return out;
+}
+
+std::vector<eng::DrawItem> note_overlay(int width, int height, const std::string& text, float alpha) {
+  const float u = unit(width, height);
+  const float W = static_cast<float>(width);
+  const float w = std::min(W - 40 * u, 980 * u), h = 54 * u;
+  const float x = (W - w) * 0.5f, y = 20 * u;
+  std::vector<eng::DrawItem> out;
+  out.push_back(box(x, y, w, h, {0.13f, 0.20f, 0.12f, 0.9f * alpha}));
+  eng::Color c = kSoft;
+  c.a = alpha;
+  out.push_back(label(text.c_str(), x, y + 12 * u, w, 32 * u, 20 * u, c, eng::TextAlign::Center));
   return out;
 }
 

@@ -3,6 +3,7 @@
 // in output pixels, for Drawer::draw_items.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/backend/backend.h"
@@ -14,6 +15,9 @@ std::vector<eng::DrawItem> help_overlay(int width, int height);
 
 // "F1 shows the controls" near the bottom edge, at `alpha` (0..1).
 std::vector<eng::DrawItem> hint_overlay(int width, int height, float alpha);
+
+// A short note near the top edge (a recording saved), at `alpha` (0..1).
+std::vector<eng::DrawItem> note_overlay(int width, int height, const std::string& text, float alpha);
 
 // The game is held because the window lost focus.
 std::vector<eng::DrawItem> held_overlay(int width, int height);

@@ -238,6 +238,9 @@ class WindowLoop {
       case FrontAction::ToggleFullscreen:
         toggle_fullscreen();
         break;
+      case FrontAction::SaveRecording:
+        save_recording();
+        break;
       case FrontAction::None:
         break;
     }
@@ -297,28 +300,52 @@ class WindowLoop {
 
   // ---- a frame -------------------------------------------------------------------------
 
-  // False when the input script ends the run.
+  // False when the input script or the bot ends the run. The game goes on in steps of the
+  // fixed frame time, as many as the real time since the last picture holds; the picture
+  // is of the last one.
   bool step_game(Uint64 start) {
     out_ = output_size(s_.renderer);
     display().set_screen(out_);
-    const float dt = std::clamp(frame_time(start), 1e-4f, kMaxFrameTime);
+    const float fixed = static_cast<float>(hooks_.fixed_dt);
+    owed_ += std::clamp(frame_time(start), 0.f, kMaxFrameTime);
+    int steps = 0;
+    while (owed_ >= fixed * 0.999f && steps < kMaxSteps) {
+      owed_ -= fixed;
+      ++steps;
+      if (!step_once(fixed, owed_ < fixed * 0.999f || steps == kMaxSteps)) return false;
+    }
+    if (steps == kMaxSteps) owed_ = 0;
+    if (steps == 0) s_.drawer->draw(eng::build_draw_list(e_));  // faster than the game
+    return true;
+  }
+
+  bool step_once(float dt, bool last) {
     if (hooks_.before_frame) {
-      code_ = hooks_.before_frame(e_.unscaled_time());
+      code_ = hooks_.before_frame(static_cast<double>(e_.frame()) * hooks_.fixed_dt);
       if (code_ >= 0) return false;
     }
-    e_.request_draw();
+    if (last) e_.request_draw();
     e_.step(dt);
     ++frames_;
     shown_ += dt;
+    if (hooks_.after_frame) {
+      code_ = hooks_.after_frame();
+      if (code_ >= 0) return false;
+    }
     return true;
   }
 
   float frame_time(Uint64 start) {
     const float dt = frames_ == 0
-                         ? 1.f / 60.f
+                         ? static_cast<float>(hooks_.fixed_dt)
                          : static_cast<float>(static_cast<double>(start - last_) / freq_);
     last_ = start;
     return dt;
+  }
+
+  void save_recording() {
+    note_ = hooks_.save_recording ? hooks_.save_recording() : "Nothing is being recorded";
+    note_until_ = shown_ + 5;
   }
 
   void present_frame() {
@@ -326,6 +353,10 @@ class WindowLoop {
     if (shown_ < 8) {
       s_.drawer->draw_items(
           hint_overlay(out_.width, out_.height, std::min(1.0, (8 - shown_) / 1.5)), Font::Body);
+    }
+    if (shown_ < note_until_) {
+      const float a = static_cast<float>(std::min(1.0, (note_until_ - shown_) / 1.0));
+      s_.drawer->draw_items(note_overlay(out_.width, out_.height, note_, a), Font::Body);
     }
     SDL_RenderPresent(s_.renderer);
     s_.drawer->end_frame();
@@ -382,6 +413,10 @@ class WindowLoop {
   double shown_ = 0;  // seconds the game has been on screen, for the hint
   double paced_ = 0;  // a frame's own time (work and present), on average
   long long frames_ = 0;
+  float owed_ = 0;         // real time not yet stepped
+  std::string note_;       // the last word on a saved recording
+  double note_until_ = 0;  // shown until the game has been on screen this long
+  static constexpr int kMaxSteps = 4;
   eng::ScreenInfo out_;  // the drawing surface this frame
   int code_ = -1;        // the input script's exit code, once it ends the run
 };

@@ -22,11 +22,18 @@ struct WindowRun {
   // Before each frame, with the run time in seconds (the input script): -1 to go on, or
   // the exit code.
   std::function<int(double)> before_frame;
+  // After each frame (the state hash): -1 to go on, or the exit code.
+  std::function<int()> after_frame;
+  // F9: saves the recording so far and says where, in a line the window shows.
+  std::function<std::string()> save_recording;
+  // Every step of the game is this long, so a game played in the window replays exactly.
+  double fixed_dt = 1.0 / 60.0;
 };
 
 // Runs until the window is closed, the game ends the application, or --frames/--seconds
-// run out. Frame times are the real ones, capped at kMaxFrameTime, so a stall (a drag of
-// the window, a slow disk) does not teleport the snake.
+// run out. The game steps at the fixed frame time, as many steps as the real time since the
+// last picture holds, capped at kMaxFrameTime, so a stall (a drag of the window, a slow
+// disk) does not teleport the snake.
 int run_window(eng::Engine& e, const WindowRun& hooks);
 
 inline constexpr float kMaxFrameTime = 1.f / 20.f;

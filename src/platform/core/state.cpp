@@ -228,7 +228,21 @@ Json field_value(Component& c, const std::string& field) {
 
 uint64_t state_hash(Engine& e) {
   Fnv f;
-  f.add(dump_state(e).dump());
+  nlohmann::ordered_json state = dump_state(e);
+  // Where a canvas and its elements sit on the screen is laid out when a picture is drawn,
+  // so it differs between a window and a headless run of the same game: leave it out.
+  std::vector<std::string> canvases;  // paths, parents before their children
+  for (auto& o : state["objects"]) {
+    const std::string path = o["path"].get<std::string>();
+    bool under = false;
+    for (const std::string& c : canvases)
+      under |= path == c || (path.size() > c.size() && path.compare(0, c.size(), c) == 0 && path[c.size()] == '/');
+    for (auto& c : o["components"]) under |= c["type"] == "Canvas";
+    if (!under) continue;
+    o.erase("position");
+    canvases.push_back(path);
+  }
+  f.add(state.dump());
   for (const Engine::RoutineView& r : e.live_routines()) {
     f.add(Engine::path_of(&r.owner->game_object()));
     f.add(r.owner->type_name());

@@ -19,7 +19,8 @@ nlohmann::json field_value(Component& c, const std::string& field);
 
 // A 64-bit digest of everything that decides how the game goes on: every object and
 // component field (as the dump has them), the time and frame, every live routine with
-// its wake time, and the random generator. Nothing drawn or measured by the wall clock.
+// its wake time, and the random generator. Nothing drawn or measured by the wall clock:
+// not the screen places of canvases and their elements, which drawing lays out.
 // Two runs with the same digest at a frame play on alike.
 uint64_t state_hash(Engine& e);
 // As 16 lower-case hexadecimal digits.

@@ -265,7 +265,7 @@ bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, 
           return false;
         }
       }
-    } else if (ev.verb == "seed" || ev.verb == "dt" || ev.verb == "scene") {
+    } else if (ev.verb == "seed" || ev.verb == "dt" || ev.verb == "scene" || ev.verb == "screen") {
       // What a recording says of its run: read before the run starts, so only at 0.
       if (!want(1, 1)) return false;
       if (ev.time != 0) {
@@ -279,6 +279,14 @@ bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, 
         std::strtoull(v.c_str(), &e2, 10);
         if (v.empty() || v[0] == '-' || *e2 != '\0' || errno == ERANGE) {
           err = "line " + std::to_string(n) + ": \"" + v + "\" is not a seed (a whole number)";
+          return false;
+        }
+      } else if (ev.verb == "screen") {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 16 ||
+            h < 16 || w > 8192 || h > 8192) {
+          err = "line " + std::to_string(n) + ": \"" + v + "\" is not a screen size such as 1280x720";
           return false;
         }
       } else if (ev.verb == "dt") {
@@ -297,7 +305,7 @@ bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, 
       }
     } else if (ev.verb != "set") {
       err = "line " + std::to_string(n) + ": unknown verb \"" + ev.verb +
-            "\" (press, hold, release, key, keydown, keyup, set, dump, seed, dt, scene)";
+            "\" (press, hold, release, key, keydown, keyup, set, dump, seed, dt, scene, screen)";
       return false;
     }
     out.push_back(std::move(ev));

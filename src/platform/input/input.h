@@ -140,7 +140,8 @@ class Input final : public EngineSystem {
 // The headless input script: one event a line, "TIME VERB ARGS", TIME in run seconds.
 struct ScriptEvent {
   double time;
-  std::string verb;  // press, hold, release, key, keydown, keyup, set, dump, seed, dt, scene
+  std::string verb;  // press, hold, release, key, keydown, keyup, set, dump, seed, dt, scene,
+                     // screen
   std::vector<std::string> args;
   int line;
 };
