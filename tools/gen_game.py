@@ -26,7 +26,7 @@ import math
 import os
 import random
 
-from gen_meadow import meadow_managers, pools, write
+from gen_meadow import CLIP_LISTS, meadow_managers, pools, write
 from gen_playground import box, circle, obj, overlay_ui, sprite
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -213,14 +213,8 @@ def audio_director():
         "BarrAs": src("Burrow", "burrow_enter"),
         "AchAs": src("Achievement", "achievement"),
         "MusicAs": src("Music", "music_loop", loop=True, volume=0.45, extra={"type": "AudioChoose", "As": ".:AudioSource"}),
-        "MouseSo": ["mouse_call", "mouse_eaten"],
-        "BirbSo": ["bird_call", "bird_flee"],
-        "BoarSo": ["boar_call", "boar_notice", "boar_attack"],
-        "FoxSo": ["fox_notice", "fox_attack"],
-        "BunSo": ["bunny_call"],
-        "QteSo": ["prompt_fail", "prompt_pass"],
-        "Pclipo": ["pickup_1", "pickup_2", "pickup_3", "pickup_4"],
     })
+    fields.update(CLIP_LISTS)
     comp = {"type": "AudioManager"}
     comp.update(fields)
     return obj("Audio", comps=[comp], children=kids)

@@ -244,6 +244,18 @@ FAR = [
 ]
 
 
+# The director's clip lists, by field: the creatures' calls, the prompts, the pickups.
+CLIP_LISTS = {
+    "MouseSo": ["mouse_call", "mouse_eaten"],
+    "BirbSo": ["bird_call", "bird_flee"],
+    "BoarSo": ["boar_call", "boar_notice", "boar_attack"],
+    "FoxSo": ["fox_notice", "fox_attack"],
+    "BunSo": ["bunny_call"],
+    "QteSo": ["prompt_fail", "prompt_pass"],
+    "Pclipo": ["pickup_1", "pickup_2", "pickup_3", "pickup_4"],
+}
+
+
 def audio_director():
     """The playground's audio director, with the creatures' sound slots wired: three
     sources per kind and the clip lists their calls use."""
@@ -259,15 +271,7 @@ def audio_director():
             children.append({"name": n, "components": [src]})
             names.append(n + ":AudioSource")
         fields[k + "As"] = names
-    fields.update({
-        "MouseSo": ["mouse_call", "mouse_eaten"],
-        "BirbSo": ["bird_call", "bird_flee"],
-        "BoarSo": ["boar_call", "boar_notice", "boar_attack"],
-        "FoxSo": ["fox_notice", "fox_attack"],
-        "BunSo": ["bunny_call"],
-        "QteSo": ["prompt_fail", "prompt_pass"],
-        "Pclipo": ["pickup_1", "pickup_2", "pickup_3", "pickup_4"],
-    })
+    fields.update(CLIP_LISTS)
     return fields, children
 
 

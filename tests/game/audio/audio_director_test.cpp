@@ -148,4 +148,33 @@ TEST_F(Director, TheFirstGustAndTheFirstEnvironmentSoundComeInTheirWindows) {
   EXPECT_LT(env, 150.5);
 }
 
+TEST(DirectorLoad, WhatIsAuthoredMustBeWhole) {
+  // Each case: a director with one list cut short, and the field the fault names.
+  struct Case {
+    const char* field;
+    eng::Json director;
+  } cases[] = {
+      {"Pclipo", {{"PointAs", ".:AudioSource"}, {"Pclipo", {"pickup_1", "pickup_2", "pickup_3"}}}},
+      {"QteSo", {{"Qte", ".:AudioSource"}, {"QteSo", {"prompt_fail"}}}},
+      {"BeeAs", {{"BeeAs", {".:AudioSource", ".:AudioSource"}}}},
+      {"MouseSo", {{"MouseAs", {".:AudioSource", ".:AudioSource", ".:AudioSource"}},
+                   {"MouseSo", {"mouse_call"}}}},
+  };
+  for (const Case& c : cases) {
+    eng::Engine e;
+    eng::Json comp = c.director;
+    comp["type"] = "AudioManager";
+    eng::Json doc = {{"objects",
+                      {{{"name", "Audio"}, {"components", {{{"type", "AudioSource"}}, comp}}}}}};
+    try {
+      e.load_scene_json("sound", doc);
+      ADD_FAILURE() << c.field << ": loaded";
+    } catch (const std::exception& ex) {
+      EXPECT_NE(std::string(ex.what()).find(std::string(c.field) + ":"), std::string::npos)
+          << ex.what();
+      EXPECT_NE(std::string(ex.what()).find("/Audio"), std::string::npos) << ex.what();
+    }
+  }
+}
+
 }  // namespace
