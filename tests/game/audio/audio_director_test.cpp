@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include <nlohmann/json.hpp>
+
 #include "../global_handles.h"
 #include "game/audio/audio_manager.h"
 #include "platform/core/engine.h"
