@@ -219,6 +219,7 @@ void FieldTraits<AnimClip>::to_json(const AnimClip& v, Json& out, DumpContext&) 
   out["name"] = v.name;
   out["bool"] = v.bool_name;
   out["loop"] = v.loop;
+  if (v.trigger) out["trigger"] = true;
   out["length"] = v.length;
   Json tracks = Json::array();
   for (const AnimTrack& t : v.tracks) {
@@ -254,7 +255,7 @@ bool FieldTraits<AnimClip>::from_json(AnimClip& v, const Json& in, LoadContext&,
   };
   for (auto& [k, x] : in.items())
     if (k != "name" && k != "bool" && k != "loop" && k != "length" && k != "tracks" &&
-        k != "comment")
+        k != "trigger" && k != "comment")
       return fail("unknown key \"" + k + "\"");
   if (in.contains("bool")) {
     if (!in["bool"].is_string()) return fail("bool: expected a parameter name");
@@ -263,6 +264,12 @@ bool FieldTraits<AnimClip>::from_json(AnimClip& v, const Json& in, LoadContext&,
   if (in.contains("loop")) {
     if (!in["loop"].is_boolean()) return fail("loop: expected true or false");
     c.loop = in["loop"].get<bool>();
+  }
+  if (in.contains("trigger")) {
+    if (!in["trigger"].is_boolean()) return fail("trigger: expected true or false");
+    c.trigger = in["trigger"].get<bool>();
+    if (c.trigger && c.bool_name.empty()) return fail("trigger: a trigger clip needs a bool");
+    if (c.trigger && c.loop) return fail("trigger: a trigger clip plays once, it cannot loop");
   }
   if (!in.contains("tracks") || !in["tracks"].is_array()) return fail("tracks: expected an array");
   float last_key = 0;
@@ -346,7 +353,9 @@ void Animator::update() {
       want = bools.items[s.param].second;
     }
     if (s.playing && s.source != c.tracks.data()) stop_clip(s);  // the clip was replaced
-    if (want && !s.playing) {
+    if (c.trigger) {
+      play_triggered(i, want, dt);
+    } else if (want && !s.playing) {
       start_clip(i);
     } else if (!want && s.playing) {
       stop_clip(s);
@@ -355,6 +364,23 @@ void Animator::update() {
       apply(i, false);
     }
     if (!is_active_and_enabled()) return;  // a track switched the animator off
+  }
+}
+
+// A trigger clip starts when its bool is seen true after having been seen false (or for
+// the first time), then plays to its length whatever the bool does, and undoes itself.
+void Animator::play_triggered(size_t i, bool want, float dt) {
+  ClipState& s = state_[i];
+  if (!want) s.armed = true;
+  if (want && s.armed && !s.playing) {
+    s.armed = false;
+    start_clip(i);
+  } else if (s.playing) {
+    s.t += dt;
+    if (s.t >= clips[i].length)
+      stop_clip(s);
+    else
+      apply(i, false);
   }
 }
 

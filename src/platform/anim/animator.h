@@ -24,7 +24,10 @@
 // first frame its bool is seen true: the current value of each track's target is
 // recorded, then the track is set to its value at time 0. While the bool stays true the
 // clip advances by the scaled frame time; a "once" clip (the default) then holds its
-// last values, a "loop" clip wraps at its length. When the bool is seen false, or the
+// last values, a "loop" clip wraps at its length. A "trigger" clip (which needs a bool and
+// cannot loop) starts when its bool is seen true after being seen false, plays its whole
+// length whatever the bool does meanwhile, then undoes itself: a short pulse of the bool
+// plays all of it (a light that darkens and lifts). When the bool is seen false, or the
 // animator is disabled or its object deactivated, every track returns to the value
 // recorded at the clip's start, so a pulse or a strike undoes itself. "length" defaults
 // to the time of the last key.
@@ -89,6 +92,7 @@ struct AnimClip {
   std::string name;
   std::string bool_name;  // "bool" in data; empty: plays while the animator is enabled
   bool loop = false;
+  bool trigger = false;  // plays to its length once its bool is seen true (see above)
   float length = 0;
   std::vector<AnimTrack> tracks;
 };
@@ -151,6 +155,7 @@ class Animator : public Component {
   struct ClipState {
     bool playing = false;
     bool finished = false;  // a once clip past its length: nothing more to write
+    bool armed = true;      // a trigger clip may start: its bool was seen false since
     double t = 0;
     int param = -1;                     // index into bools.items, -1 until looked up
     const AnimTrack* source = nullptr;  // the clip's tracks when it started
@@ -161,6 +166,7 @@ class Animator : public Component {
   int param_index(const std::string& name);
   void start_clip(size_t i);
   void stop_clip(ClipState& s);
+  void play_triggered(size_t i, bool want, float dt);
   void apply(size_t i, bool force);
   void stop_all();
 

@@ -86,6 +86,7 @@ void Button::fire() {
   if (enableOnPress) enableOnPress->set_enabled(true);
   if (activateOnPress) activateOnPress->set_active(true);
   if (deactivateOnPress) deactivateOnPress->set_active(false);
+  if (toggleOnPress) toggleOnPress->set_active(!toggleOnPress->active_self());
   if (callTarget && !callName.empty()) {
     if (const auto* a = ButtonActions::find(callTarget->type_name(), callName)) (*a)(*callTarget);
   }

@@ -4,6 +4,8 @@
 //                    (the turn buttons' LGo / RGo)
 //   activateOnPress  a scene object activated when it goes down (markers)
 //   deactivateOnPress a scene object deactivated when it goes down (closing a panel)
+//   toggleOnPress    a scene object switched on or off, each press the other way (a
+//                    panel that one control shows and hides)
 //   enableOnPress    any component, enabled when it goes down (the pulse components)
 //   hideOnPress      its own object is deactivated when it goes down (arrow buttons)
 //   callTarget/callName  a named operation of a component, for the few panels whose
@@ -31,6 +33,7 @@ class Button : public Component, public InputControl {
   Ref<GameObject> holdActive;
   Ref<GameObject> activateOnPress;
   Ref<GameObject> deactivateOnPress;
+  Ref<GameObject> toggleOnPress;
   Ref<Component> enableOnPress;
   bool hideOnPress = false;
   Ref<Component> callTarget;
@@ -42,6 +45,7 @@ class Button : public Component, public InputControl {
     v("holdActive", holdActive);
     v("activateOnPress", activateOnPress);
     v("deactivateOnPress", deactivateOnPress);
+    v("toggleOnPress", toggleOnPress);
     v("enableOnPress", enableOnPress);
     v("hideOnPress", hideOnPress);
     v("callTarget", callTarget);

@@ -142,6 +142,32 @@ TEST_F(Anim, BoolPulseUndoesEveryTrack) {
   EXPECT_EQ(probe->label, "changed");
 }
 
+// A light that darkens and lifts on a short pulse of its bool.
+TEST_F(Anim, TriggerClipPlaysItsWholeLengthOnAPulseAndOnlyOncePerPulse) {
+  load(Json::parse(R"([{"name": "night", "bool": "Change", "trigger": true, "length": 1,
+      "tracks": [{"path": "", "component": "AnimProbe", "field": "f",
+                  "keys": [[0, 0], [0.5, 1], [1, 0.5]]}]}])"));
+  anim->SetBool("Change", true);
+  steps(1);
+  anim->SetBool("Change", false);  // the pulse is over long before the clip
+  steps(5);                        // 0.25 s in
+  EXPECT_NEAR(probe->f, 0.5f, 1e-4);
+  EXPECT_TRUE(anim->clip_playing("night"));
+  steps(16);  // past its length: undone
+  EXPECT_FALSE(anim->clip_playing("night"));
+  EXPECT_EQ(probe->f, 0);
+
+  // A bool left set plays it once, not again and again.
+  anim->SetBool("Change", true);
+  steps(30);
+  EXPECT_FALSE(anim->clip_playing("night"));
+  anim->SetBool("Change", false);
+  steps(1);
+  anim->SetBool("Change", true);
+  steps(2);
+  EXPECT_TRUE(anim->clip_playing("night")) << "seen false, then true again: a new pulse";
+}
+
 TEST(AnimSprites, SpriteSwapAndFadeOnASpriteRenderer) {
   Engine e;
   e.load_scene_json("t", Json::parse(R"({"objects": [{"name": "Banner", "components": [
@@ -465,6 +491,11 @@ TEST(AnimLoad, FaultyClipsAreLoadErrorsWithTheObjectPath) {
        "lies past the length"},
       {R"({"loop": true, "tracks": [{"property": "rotation", "keys": [[0, 0]]}]})",
        "a looping clip needs a length above 0"},
+      {R"({"trigger": true, "tracks": [{"property": "rotation", "keys": [[0, 0]]}]})",
+       "a trigger clip needs a bool"},
+      {R"({"bool": "b", "trigger": true, "loop": true, "length": 1,
+           "tracks": [{"property": "rotation", "keys": [[0, 0]]}]})",
+       "a trigger clip plays once, it cannot loop"},
       {R"({"tracks": [{"path": "Bite:AnimProbe", "property": "active", "keys": [[0, true]]}]})",
        "the component goes in \"component\""},
       {R"({"tracks": [{"path": "prefab:Head", "property": "active", "keys": [[0, true]]}]})",

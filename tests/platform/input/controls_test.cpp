@@ -154,6 +154,25 @@ TEST_F(Controls, HoldActiveFollowsTheButtonAndAPressLastsExactlyOneFrame) {
   EXPECT_EQ(w->seen, (Seen{"on+down", "off", "off", "on+down", "on", "off"}));
 }
 
+TEST_F(Controls, ToggleWiringSwitchesItsObjectEachPressAndNotWhileHeld) {
+  auto* panel = object("GoalsGo");
+  panel->set_active(false);
+  Button* b = button("goals");
+  b->toggleOnPress = panel;
+  b->script_press();
+  frame();
+  EXPECT_TRUE(panel->active_self());
+  b->script_hold(0, 1);
+  frame();
+  frame();
+  EXPECT_TRUE(panel->active_self()) << "a held press toggles once";
+  b->script_release();
+  frame();
+  b->script_press();
+  frame();
+  EXPECT_FALSE(panel->active_self());
+}
+
 TEST_F(Controls, PressWiringsActivateDeactivateEnableCallAndHide) {
   auto* marker = object("snoop");
   marker->set_active(false);
