@@ -377,7 +377,8 @@ def hud():
             {"name": "LowEnergy", "active": False,
              "components": [rect([0.5, 1], [0, -85], [360, 40]), text("Low energy: rest in a burrow", 24, "#ffd95a")]},
             {"name": "Death", "active": False,
-             "components": [stretch([0, 0], [1, 1]), image(None, [0, 0, 0, 0.55])],
+             "components": [stretch([0, 0], [1, 1]), image(None, [0, 0, 0, 0.55]),
+                            {"type": "DeadC", "levelToLoad": "score"}],
              "children": [{"name": "Label", "components": [rect([0.5, 0.5], [0, 0], [600, 80]),
                                                            text("The snake has died", 48, "#ffffff")]}]},
             {"name": "Feedback", "components": [{"type": "test", "anim": ".:Animator"},
@@ -402,6 +403,18 @@ def hud():
     }
 
 
+def sky():
+    """Points in the play plane that ride with the view (the camera stands at z -10): the
+    eagle circles between the two waypoints, so it stays over the snake's part of the map,
+    starts its visit at the shadow point and leaves after a strike for the point off
+    screen."""
+    def p(name, x, y):
+        return {"name": name, "position": [x, y, 0]}
+
+    return {"name": "Sky", "position": [0, 0, 10],
+            "children": [p("Way0", -9, 4), p("Way1", 9, -3), p("ShadowPoint", -17, 7), p("OffCamera", 4, 22)]}
+
+
 def camera():
     return {
         "name": "Camera",
@@ -417,6 +430,7 @@ def camera():
         "children": [
             {"name": "View", "tag": "ScreenS",
              "components": [{"type": "BoxCollider2D", "isTrigger": True, "size": [48, 30]}]},
+            sky(),
         ],
     }
 

@@ -59,7 +59,7 @@ def managers():
         obj("Settings", comps=[{"type": "SaveInfo", "Tut": False, "Change": 10}]),
         # The pause menu, its panels and the HUD's pause button.
         {"prefab": "pause", "name": "Pause"},
-        obj("Goals", comps=[{"type": "Goals"}]),
+        {"prefab": "goals_panel", "name": "Goals"},
         obj("Spawner", comps=[{"type": "EnemySpawns"}]),
         obj("Audio", comps=[{"type": "AudioManager"}]),
     ]
@@ -144,7 +144,7 @@ def overlay_ui():
                                                    {"type": "Image", "sprite": "banner"},
                                                    {"type": "Day", "anim": ".:Animator", "DNum": "Number:Text"},
                                                    {"type": "Animator", "clips": [
-                                                       {"name": "nightfall", "bool": "change", "length": 1.0,
+                                                       {"name": "nightfall", "bool": "change", "trigger": True, "length": 1.0,
                                                         "tracks": [{"path": "", "property": "scale",
                                                                     "keys": [[0, 1], [0.3, 1.3], [1.0, 1]]}]}]}],
                                children=[obj("Label", comps=[rect([0.5, 0.5], [-30, 4], [120, 50]),

@@ -388,6 +388,38 @@ Routine SnekHead::NewDayReset() {
   co_await next_frame();
 }
 
+// ---- burrows
+
+void SnekHead::rest_at(eng::GameObject* spot) {
+  biting = true;
+  fSpeed = 0;
+  if (!spot) return;
+  game_object().set_parent(spot);
+  game_object().set_position(spot->position());
+}
+
+void SnekHead::wake_up() {
+  biting = false;
+  fSpeed = overallSpeed;
+  if (wholesnek) game_object().set_parent(wholesnek.get());
+  inburrow = false;
+  energy = 100;
+}
+
+void SnekHead::pass_night() {
+  health = 100;
+  hunger -= static_cast<float>(hN);
+  thirst -= static_cast<float>(tN);
+}
+
+void SnekHead::start_new_day() {
+  start_routine("NewDayReset", NewDayReset());
+  switch_on(bb2, false);
+  fSpeed = overallSpeed;
+  MBite = false;
+  switch_on(bb, false);
+}
+
 // ---- the two pulse components
 
 void ButtonBoi::on_enable() {

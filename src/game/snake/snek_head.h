@@ -188,6 +188,17 @@ class SnekHead : public PlayerGauge {
     if (cc2) cc2->isTrigger = on;
   }
 
+  // What burrows, goals and the eagle ask of the head.
+  void rest_at(eng::GameObject* spot);  // held still, attached to a burrow's resting point
+  void wake_up();                       // back under the whole snake, full energy
+  void pass_night();                    // health restored, the night's cost charged
+  void start_new_day();                 // free again, both buttons re-armed
+  void upgrade_sprint() { sprintSpeed += 1; }
+  void upgrade_speed() { overallSpeed += 1; }
+  void cheaper_moves() { e1 -= 1; e2 -= 1; }
+  void cheaper_nights() { hN = tN = 35; }
+  void taken() { health = 0; }
+
   // Whether a joystick is deflected: either axis non-zero after its own snapping.
   static bool deflected(const eng::Joystick* j);
 

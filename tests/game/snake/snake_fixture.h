@@ -16,7 +16,7 @@
 namespace snake_test {
 
 struct SnakeWorld : ::testing::Test {
-  eng::Engine e;
+  eng::Engine e{eng::Engine::Config{SNEK_SOURCE_DIR, {}, 1}};
   eng::GameObject* whole = nullptr;
   eng::GameObject* head_go = nullptr;
   game::SnekHead* head = nullptr;
