@@ -71,6 +71,49 @@ def eagle():
     return obj("Eagles", comps=[{"type": "EagleT", "eagles": "Eagle"}], children=[circling, diving] + ways)
 
 
+# ---------------------------------------------------------------- ads and burrows
+
+def ads():
+    """The ad display: the game scene and the score scene each ask it for an ad."""
+    return obj("Ads", comps=[{"type": "AdsManager"}])
+
+
+def burrow_rules(rest, tree):
+    """What makes an entrance a burrow: Burrow2 for the entrance's trigger object, and the
+    children of the burrow: the resting point just past the trigger area (the press that
+    brings the snake out must not take it straight back in), the picture that covers the
+    resting snake, and for a tree its trunk. Returns (Burrow2, children, the burrow's
+    animator). Each placed burrow points `lightanim` at the scene's night light
+    (BURROW_LIGHT)."""
+    rules = {"type": "Burrow2", "burrowI": "../Inside", "anim": "..:Animator", "movep": "../Rest",
+             "currentI": first_slots(), "tree": tree, "LevelToLoad": "ending", "lightanim": None}
+    kids = [obj("Rest", pos=rest),
+            obj("Inside", active=False, pos=rest,
+                comps=[sprite("burrow", (2.4, 2.4), 25, [0.45, 0.34, 0.24, 1])])]
+    if tree:
+        rules["circ"] = "../Trunk:CircleCollider2D"
+        kids.append(obj("Trunk", pos=(0, 0.6), comps=[{"type": "CircleCollider2D", "radius": 1.6}]))
+    anim = {"type": "Animator", "clips": [{"name": "back", "bool": "Back", "length": 0.6, "tracks": [
+        {"path": "", "component": "SpriteRenderer", "field": "color",
+         "keys": [[0, [1, 1, 1, 1]], [0.6, [0.78, 0.72, 0.66, 1]]]}]}]}
+    return rules, kids, anim
+
+
+BURROW_LIGHT = [{"path": "Entrance", "component": "Burrow2", "fields": {"lightanim": "/NightLight:Animator"}}]
+
+
+def eagle_instance():
+    """The eagle as the game scene places it: over the snake, with the points that ride
+    with the player's view."""
+    sky = "/Player/Camera/Sky/"
+    return {"prefab": "eagle", "name": "Eagles", "overrides": [
+        {"path": "Eagle", "component": "Eagle",
+         "fields": {"points": [sky + "Way0", sky + "Way1"], "eagleshadowpoint": sky + "ShadowPoint"}},
+        {"path": "EagleR", "component": "ER",
+         "fields": {"snek": "/Player/Snake/Head:SnekHead", "WholeSnek": "/Player/Snake",
+                    "Target": "/Player/Snake/Head", "OffCamera": sky + "OffCamera"}}]}
+
+
 # ---------------------------------------------------------------- the night
 
 def night_light():
@@ -284,6 +327,7 @@ def ending_scene():
 
 
 if __name__ == "__main__":
+    write(os.path.join(PREFABS, "ads.json"), ads())
     write(os.path.join(PREFABS, "eagle.json"), eagle())
     write(os.path.join(PREFABS, "night_light.json"), night_light())
     write(os.path.join(PREFABS, "goals_panel.json"), goals_panel())

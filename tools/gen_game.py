@@ -26,6 +26,7 @@ import math
 import os
 import random
 
+from gen_days import BURROW_LIGHT, burrow_rules, eagle_instance
 from gen_meadow import CLIP_LISTS, meadow_managers, pools, write
 from gen_playground import box, circle, obj, overlay_ui, sprite
 
@@ -97,13 +98,15 @@ def region_box(k):
 
 def burrow_hole():
     # The trigger area is where the snake can go down; the burrow's rules ride on it.
-    return obj("BurrowHole", comps=[sprite("burrow", (3.2, 3.2), -3)],
-               children=[obj("Entrance", comps=[circle(1.2)])])
+    rules, kids, anim = burrow_rules(rest=(0, 1.9), tree=False)
+    return obj("BurrowHole", comps=[sprite("burrow", (3.2, 3.2), -3), anim],
+               children=[obj("Entrance", comps=[circle(1.2), rules])] + kids)
 
 
 def burrow_tree():
-    return obj("BurrowTree", comps=[sprite("tree_burrow", (6, 6), -3)],
-               children=[obj("Entrance", pos=(0, -0.4), comps=[circle(1.4)])])
+    rules, kids, anim = burrow_rules(rest=(0, 1.7), tree=True)
+    return obj("BurrowTree", comps=[sprite("tree_burrow", (6, 6), -3), anim],
+               children=[obj("Entrance", pos=(0, -0.4), comps=[circle(1.4), rules])] + kids)
 
 
 def egg():
@@ -246,6 +249,9 @@ def singletons():
     return [
         {"prefab": "audio_director", "name": "Audio"},
         {"prefab": "player", "name": "Player"},
+        {"prefab": "ads", "name": "Ads"},
+        {"prefab": "night_light", "name": "NightLight"},
+        eagle_instance(),
     ]
 
 
@@ -413,7 +419,8 @@ def burrows():
                 at = land.find(2.5, near=(cx + rng.uniform(-15, 15), cy + rng.uniform(-15, 15)), spread=20, gap=2)
             tree = (k + j) % 2 == 0
             kids.append({"prefab": "burrow_tree" if tree else "burrow_hole",
-                         "name": f"{'Tree' if tree else 'Hole'}{len(kids)}", "position": list(at)})
+                         "name": f"{'Tree' if tree else 'Hole'}{len(kids)}", "position": list(at),
+                         "overrides": BURROW_LIGHT})
             land.areas.append((at[0], at[1], 3.0))
             spots.append(at)
     return obj("Burrows", children=kids), spots
