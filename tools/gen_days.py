@@ -119,12 +119,15 @@ def eagle_instance():
 def night_light():
     """The scene light: a dark-blue veil over the world that the burrows' "Change" pulse
     lowers and lifts again, under the HUD."""
-    veil = obj("Veil", comps=[stretch([0, 0], [1, 1], (400, 400)),
-                              image("night_overlay", [0.05, 0.07, 0.2, 0])])
+    # A plain wash of night blue over the whole view, darker at the edges.
+    veil = obj("Veil", comps=[stretch([0, 0], [1, 1]), image(None, [0.03, 0.05, 0.16, 0])],
+               children=[obj("Edge", comps=[stretch([0, 0], [1, 1]), image("night_overlay", [1, 1, 1, 0])])])
     clip = {"name": "nightfall", "bool": "Change", "trigger": True, "length": 3.4, "tracks": [
         {"path": "Veil", "component": "Image", "field": "color",
-         "keys": [[0, [0.05, 0.07, 0.2, 0]], [1.0, [0.05, 0.07, 0.2, 0.88]], [2.0, [0.05, 0.07, 0.2, 0.88]],
-                  [3.4, [0.05, 0.07, 0.2, 0]]]}]}
+         "keys": [[0, [0.03, 0.05, 0.16, 0]], [1.0, [0.03, 0.05, 0.16, 0.72]], [2.0, [0.03, 0.05, 0.16, 0.72]],
+                  [3.4, [0.03, 0.05, 0.16, 0]]]},
+        {"path": "Veil/Edge", "component": "Image", "field": "color",
+         "keys": [[0, [1, 1, 1, 0]], [1.0, [1, 1, 1, 1]], [2.0, [1, 1, 1, 1]], [3.4, [1, 1, 1, 0]]]}]}
     return obj("NightLight", comps=canvas(4) + [{"type": "Animator", "clips": [clip]}], children=[veil])
 
 
@@ -148,7 +151,7 @@ def goals_panel():
 
     def tier(n, each, active):
         head = label("Line", [0.5, 0.5], [0, 175], [420, 40], f"Eat {each} of each", 28, "#ffffff")
-        figures = [label(f"Of{name}", [0.5, 0.5], [130, 120 - i * 46], [80, 40], f"/ {n}", 26, "#cfe3c2",
+        figures = [label(f"Of{name}", [0.5, 0.5], [155, 120 - i * 46], [80, 40], f"/ {n}", 26, "#cfe3c2",
                          align="Left") for i, (name, _, _) in enumerate(FOODS)]
         return obj(f"Tier{'' if n == 1 else (2 if n == 5 else 3)}", active=active,
                    comps=[stretch([0, 0], [1, 1])], children=[head] + (figures if n == 1 else []))
@@ -157,9 +160,9 @@ def goals_panel():
     tier2 = tier(5, "five", False)
     tier3 = tier(15, "fifteen", False)
     # The target figures of tiers 2 and 3, switched when tier 3 begins.
-    nums = [label(f"Fifteen{name}", [0.5, 0.5], [130, 120 - i * 46], [80, 40], "/ 15", 26, "#cfe3c2",
+    nums = [label(f"Fifteen{name}", [0.5, 0.5], [155, 120 - i * 46], [80, 40], "/ 15", 26, "#cfe3c2",
                   align="Left", active=False) for i, (name, _, _) in enumerate(FOODS)]
-    fives = [label(f"Five{name}", [0.5, 0.5], [130, 120 - i * 46], [80, 40], "/ 5", 26, "#cfe3c2",
+    fives = [label(f"Five{name}", [0.5, 0.5], [155, 120 - i * 46], [80, 40], "/ 5", 26, "#cfe3c2",
                    align="Left") for i, (name, _, _) in enumerate(FOODS)]
     tier2["children"] += fives
     others = [
@@ -167,17 +170,17 @@ def goals_panel():
         label("EggN", [0.5, 0.5], [60, -80], [80, 36], "0", 24, align="Right"),
         label("PointsLabel", [0.5, 0.5], [-120, -116], [240, 36], "Points", 24, align="Left"),
         label("Spos", [0.5, 0.5], [60, -116], [80, 36], "0", 24, align="Right"),
-        label("PointsOT", [0.5, 0.5], [130, -116], [120, 36], "/ 1164", 24, "#cfe3c2", align="Left"),
+        label("PointsOT", [0.5, 0.5], [175, -116], [120, 36], "/ 1164", 24, "#cfe3c2", align="Left"),
         label("PointsT", [0.5, 0.5], [0, -152], [420, 36], "Collect 1164 points", 22, align="Center"),
         label("DayO", [0.5, 0.5], [-120, -188], [240, 36], "Day", 24, align="Left"),
         label("Day", [0.5, 0.5], [60, -188], [80, 36], "1", 24, align="Right"),
-        label("DayT", [0.5, 0.5], [130, -188], [120, 36], "/ 20", 24, "#cfe3c2", align="Left"),
+        label("DayT", [0.5, 0.5], [175, -188], [120, 36], "/ 20", 24, "#cfe3c2", align="Left"),
         label("Mated1", [0.5, 0.5], [-100, -228], [200, 36], "Mate once", 22, align="Center"),
         label("Mated2", [0.5, 0.5], [100, -228], [200, 36], "Mate twice", 22, align="Center"),
         label("Heading", [0.5, 0.5], [0, 215], [420, 34], "Goals", 26, "#ffe27a"),
     ]
     panel = obj("Panel", active=False, comps=[rect([0.5, 0.5], [0, 0], [480, 500]),
-                                               image("panel", [0.08, 0.16, 0.07, 0.86])],
+                                               image(None, [0.07, 0.13, 0.06, 0.93])],
                 children=[tier1, tier2, tier3] + rows + nums + others)
     upgrades = ["Faster sprint", "Faster crawl", "Cheaper sprint and lunge", "Cheaper nights"]
     popup = obj("Challenge", active=False, comps=[rect([0.5, 1], [0, -230], [460, 130]),
