@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "../snake/snake_fixture.h"
 #include "game/ads/ads_manager.h"
 #include "game/audio/audio_manager.h"

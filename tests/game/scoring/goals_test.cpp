@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "game/creatures/food_boi.h"
 #include "game/run/co_stuff.h"
 #include "game/snake/snek_head.h"
