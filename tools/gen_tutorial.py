@@ -18,8 +18,6 @@ from gen_playground import box, circle, obj, sprite
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 GAME_SCENE = "game" if os.path.exists(os.path.join(ROOT, "scenes", "game.json")) else "meadow"
 HEAD = "/Player/Snake/Head"
-# Burrows come with the days subsystem; a tree without it has a burrow that only shows.
-HAVE_BURROWS = os.path.exists(os.path.join(ROOT, "src", "game", "days", "burrow.h"))
 
 # (lesson, what the prompt follows, its text)
 LESSONS = [
@@ -50,10 +48,9 @@ def world():
 
 def burrow():
     """The tutorial burrow: going in loads the game scene; there is no night."""
-    comps = [sprite("burrow", (3, 3), -3), circle(1.2)]
-    if HAVE_BURROWS:
-        comps.append({"type": "Burrow2", "Tests": True, "LevelToLoad": GAME_SCENE, "circ": ".:CircleCollider2D",
-                      "burrowI": "Inside", "movep": "Rest"})
+    comps = [sprite("burrow", (3, 3), -3), circle(1.2),
+             {"type": "Burrow2", "Tests": True, "LevelToLoad": GAME_SCENE, "circ": ".:CircleCollider2D",
+              "burrowI": "Inside", "movep": "Rest"}]
     return obj("Burrow", pos=(0, -16), comps=comps,
         children=[obj("Inside", active=False, comps=[sprite("burrow", (3.4, 3.4), 25, [0.2, 0.15, 0.1, 0.85])]),
                   obj("Rest", pos=(0, 0))])
