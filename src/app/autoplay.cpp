@@ -41,16 +41,6 @@ float dist(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 bool shown(const eng::Component* c) { return c && c->alive() && c->is_active_and_enabled(); }
 
-bool field_bool(eng::Component& c, const char* name) {
-  nlohmann::json j = eng::field_value(c, name);
-  return j.is_boolean() && j.get<bool>();
-}
-
-int field_int(eng::Component& c, const char* name) {
-  nlohmann::json j = eng::field_value(c, name);
-  return j.is_number() ? j.get<int>() : 0;
-}
-
 // What the bot wants most right now.
 enum class Aim { Wander, Hunt, Egg, Scent, Drink, Hide, Flee, Mate, Burrow };
 
@@ -506,21 +496,29 @@ std::string Autoplay::summary() const {
 }
 void RunWatch::after_frame(eng::Engine& e) {
   const double now = e.unscaled_time();
-  if (now < next_check_) return;
-  next_check_ = now + 1.0;
+  if (now < next_check_ && !recheck_) return;
   game::CoStuff* cs = game::CoStuff::cs.get();
   char buf[200];
-  if (cs && cs->Day != day_) {
+  if (!recheck_ && cs && cs->Day != day_) {
     day_ = cs->Day;
     std::snprintf(buf, sizeof buf, "soak: day %d at %.0f s, %zu objects\n", day_, now, e.object_count());
     lines_ += buf;
   }
+  const bool second_look = recheck_;
+  recheck_ = false;
+  next_check_ = now + 1.0;
   game::SnekHead* h = game::SnekHead::sh.get();
   if (!h || h->health <= 0) return;  // after death the meters are nobody's business
   const float m[] = {h->hunger, h->thirst, h->energy, h->health};
   const char* names[] = {"hunger", "thirst", "energy", "health"};
   for (int i = 0; i < 4; ++i) {
     if (m[i] >= 0 && m[i] <= 100) continue;
+    // A drain may step a meter past its end after the head has kept it in range for the
+    // frame; the head brings it back in the next frame. Only a meter still out then is one.
+    if (!second_look) {
+      recheck_ = true;
+      return;
+    }
     ++faults_;
     std::snprintf(buf, sizeof buf, "soak: fault: %s is %g at %.1f s on day %d\n", names[i], m[i], now, day_);
     lines_ += buf;

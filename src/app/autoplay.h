@@ -50,6 +50,7 @@ class RunWatch {
   int day_ = 0;
   int faults_ = 0;
   double next_check_ = 0;
+  bool recheck_ = false;  // a meter was out: look again after the next frame
   std::string lines_;
 };
 
