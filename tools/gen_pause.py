@@ -50,6 +50,15 @@ def panel(name, size, children, active=True, dim=True):
     return o
 
 
+def preferences_button(pos, size=(300, 64)):
+    """Opens the desktop front end's preferences (sound, keys, touch controls, window); a
+    front end without them ignores it."""
+    b = label_button("PreferencesButton", "preferences", pos, list(size), "Preferences",
+                     {"callTarget": ".:FrontPanel", "callName": "Open"})
+    b["components"].append({"type": "FrontPanel", "panel": "preferences"})
+    return b
+
+
 def markers(names):
     return {"name": "Markers", "children": [{"name": n, "active": False} for n in names]}
 
@@ -81,14 +90,17 @@ def display_panel():
 
 def pause_panel():
     kids = [
-        caption("Title", [0, 170], [500, 70], "Paused", 52),
+        caption("Title", [0, 210], [500, 70], "Paused", 52),
         label_button("Resume", "resume", [0, 85], [300, 64], "Resume", {"activateOnPress": "/Pause/Markers/ResumeGo"}),
         label_button("DisplayButton", "display", [0, 10], [300, 64], "Display",
                      {"activateOnPress": DISPLAY, "deactivateOnPress": PAUSE_BOX}),
-        label_button("Menu", "menu", [0, -65], [300, 64], "Main menu", {"activateOnPress": "/Pause/Markers/MenuGo"}),
-        label_button("Quit", "quit", [0, -140], [300, 64], "Quit the game", {"activateOnPress": "/Pause/Markers/QuitGo"}),
+        preferences_button([0, -65]),
+        label_button("Menu", "menu", [0, -140], [300, 64], "Main menu", {"activateOnPress": "/Pause/Markers/MenuGo"}),
+        label_button("Quit", "quit", [0, -215], [300, 64], "Quit the game", {"activateOnPress": "/Pause/Markers/QuitGo"}),
     ]
-    p = panel("Panel", [420, 440], kids, active=False)
+    for k in kids[1:]:
+        k["components"][0]["anchoredPosition"][1] += 75
+    p = panel("Panel", [420, 560], kids, active=False)
     p["children"].append(display_panel())
     return p
 

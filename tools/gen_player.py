@@ -321,24 +321,30 @@ def arrow(name, control, pos, angle):
     return b
 
 
+def touch_only(o):
+    """Drawn only while the front end shows touch controls (a keyboard player has keys)."""
+    o["components"].append({"type": "TouchControl"})
+    return o
+
+
 def hud():
     controls = {
         "name": "Controls",
         "components": [stretch([0, 0], [1, 1])],
         "children": [
-            joystick("Move", "move", [0, 0], [170, 170], 240),
-            joystick("Sprint", "sprint", [0, 0], [400, 110], 130),
+            touch_only(joystick("Move", "move", [0, 0], [170, 170], 240)),
+            touch_only(joystick("Sprint", "sprint", [0, 0], [400, 110], 130)),
             # Tells the sprint joystick from the move joystick at a glance.
-            {"name": "SprintIcon", "components": [rect([0, 0], [400, 195], [44, 44]),
-                                                  image("icon_sprint", [1, 1, 1, 0.9])]},
-            button("TurnLeft", "turn-left", [1, 0], [-330, 110], 130, "icon_turn_left",
-                   {"holdActive": "/Player/Markers/LGo"}),
-            button("TurnRight", "turn-right", [1, 0], [-170, 110], 130, "icon_turn_right",
-                   {"holdActive": "/Player/Markers/RGo"}),
-            button("Bite", "bite", [1, 0], [-130, 280], 150, "icon_bite",
-                   {"enableOnPress": "/Player/Markers/BitePulse:ButtonBoi"}),
-            button("Interact", "interact", [1, 0], [-300, 290], 110, "icon_interact",
-                   {"enableOnPress": "/Player/Markers/InteractPulse:ButtonBoi2"}),
+            touch_only({"name": "SprintIcon", "components": [rect([0, 0], [400, 195], [44, 44]),
+                                                             image("icon_sprint", [1, 1, 1, 0.9])]}),
+            touch_only(button("TurnLeft", "turn-left", [1, 0], [-330, 110], 130, "icon_turn_left",
+                   {"holdActive": "/Player/Markers/LGo"})),
+            touch_only(button("TurnRight", "turn-right", [1, 0], [-170, 110], 130, "icon_turn_right",
+                   {"holdActive": "/Player/Markers/RGo"})),
+            touch_only(button("Bite", "bite", [1, 0], [-130, 280], 150, "icon_bite",
+                   {"enableOnPress": "/Player/Markers/BitePulse:ButtonBoi"})),
+            touch_only(button("Interact", "interact", [1, 0], [-300, 290], 110, "icon_interact",
+                   {"enableOnPress": "/Player/Markers/InteractPulse:ButtonBoi2"})),
             button("ScentOn", "scent-on", [1, 1], [-170, -70], 90, "icon_scent_on",
                    {"activateOnPress": "/Player/Markers/Bub2", "deactivateOnPress": "/Player/Markers/Bub1"}),
             button("ScentOff", "scent-off", [1, 1], [-70, -70], 90, "icon_scent_off",

@@ -9,7 +9,7 @@ changing it; the JSON it writes is committed.
 """
 import os
 
-from gen_pause import INK, PAPER, canvas_components, caption, label_button, markers, panel, write
+from gen_pause import canvas_components, caption, label_button, markers, panel, preferences_button, write
 from gen_player import image, rect, sound, text
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -54,10 +54,11 @@ def options(tut, game):
         # The two labels on the tutorial button; one of them is shown.
         {"name": "On", "components": [rect([0.5, 0.5], [120, 60], [130, 64]), text("On", 30, "#9be98f")]},
         {"name": "Off", "components": [rect([0.5, 0.5], [120, 60], [130, 64]), text("Off", 30, "#ffa08a")]},
-        caption("Hint", [0, -20], [460, 60], "The tutorial teaches the controls on a small map first", 20),
-        label_button("Close", "options-close", [0, -130], [220, 64], "Back", {"deactivateOnPress": "/Markers/Opts"}),
+        caption("Hint", [0, -5], [460, 60], "The tutorial teaches the controls on a small map first", 20),
+        preferences_button([0, -80], (300, 60)),
+        label_button("Close", "options-close", [0, -155], [220, 60], "Back", {"deactivateOnPress": "/Markers/Opts"}),
     ]
-    p = panel("Options", [520, 400], rows)
+    p = panel("Options", [520, 420], rows)
     p["components"].append({
         "type": "OptionsMenu", "Tutorial": "Box/Tutorial:Text", "on": "Box/On:Text", "off": "Box/Off:Text",
         "tf": "/Art:TitleFlashes", "tut": tut, "newt": game, "Bas": "Sounds/Select:AudioSource"})

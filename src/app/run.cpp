@@ -244,6 +244,7 @@ int run_in_window(const Options& opt, eng::Engine& e, ScriptPlayer& script) {
   sdl::WindowRun hooks;
   hooks.size = screen_size(opt);
   hooks.fullscreen = opt.fullscreen;
+  hooks.windowed = opt.windowed;
   hooks.frames = opt.frames;
   hooks.seconds = opt.seconds;
   hooks.screenshot = opt.screenshot;

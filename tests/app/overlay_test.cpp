@@ -6,6 +6,7 @@
 
 #include "app/sdl/offscreen.h"
 #include "app/sdl/overlay.h"
+#include "app/sdl/prefs_panel.h"
 #include "app_fixture.h"
 
 namespace {
@@ -18,9 +19,12 @@ TEST(Overlays, FitTheWindowAndTheirColumnsAtEveryShape) {
   auto& texts = shot->drawer().texts();
   const std::pair<int, int> shapes[] = {{1280, 720}, {2340, 1080}, {640, 360},
                                         {800, 600},  {1080, 1920}, {3840, 2160}};
+  app::Preferences prefs;
+  prefs.touch = app::Preferences::Touch::Auto;  // the longest value
+  app::sdl::PrefsPanel panel(prefs);
   for (auto [w, h] : shapes) {
     for (auto& items : {app::sdl::help_overlay(w, h), app::sdl::held_overlay(w, h),
-                        app::sdl::hint_overlay(w, h, 1)}) {
+                        app::sdl::hint_overlay(w, h, 1), panel.draw(w, h)}) {
       ASSERT_FALSE(items.empty());
       for (const eng::DrawItem& it : items) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + it.text.text);

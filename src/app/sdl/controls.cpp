@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/preferences.h"
 #include "platform/ui/button.h"
 
 namespace app::sdl {
@@ -18,14 +19,9 @@ struct KeyBinding {
   eng::Key key;
 };
 
-// By physical key position, so WASD sits under the left hand on any layout.
+// The keys no preference changes: the capture's arrows, and Escape, Backspace and Left
+// Control as themselves (Escape is also the phone's back key, so it always pauses).
 const KeyBinding kKeys[] = {
-    {SDL_SCANCODE_A, "turn-left", 0, 1, false, eng::Key::Escape},
-    {SDL_SCANCODE_D, "turn-right", 0, 1, false, eng::Key::Escape},
-    {SDL_SCANCODE_W, "move", 0, 1, false, eng::Key::Escape},
-    {SDL_SCANCODE_LSHIFT, "sprint", 0, 1, false, eng::Key::Escape},
-    {SDL_SCANCODE_SPACE, "bite", 0, 1, false, eng::Key::Escape},
-    {SDL_SCANCODE_E, "interact", 0, 1, false, eng::Key::Escape},
     {SDL_SCANCODE_UP, "arrow-up", 0, 1, true, eng::Key::Up},
     {SDL_SCANCODE_DOWN, "arrow-down", 0, 1, true, eng::Key::Down},
     {SDL_SCANCODE_LEFT, "arrow-left", 0, 1, true, eng::Key::Left},
@@ -43,15 +39,21 @@ struct PadBinding {
 };
 
 const PadBinding kPad[] = {
-    {SDL_CONTROLLER_BUTTON_A, "bite", false, eng::Key::Escape},
-    {SDL_CONTROLLER_BUTTON_X, "interact", false, eng::Key::Escape},
     {SDL_CONTROLLER_BUTTON_DPAD_UP, "arrow-up", true, eng::Key::Up},
     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "arrow-down", true, eng::Key::Down},
     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "arrow-left", true, eng::Key::Left},
     {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "arrow-right", true, eng::Key::Right},
-    {SDL_CONTROLLER_BUTTON_START, nullptr, true, eng::Key::Escape},
     {SDL_CONTROLLER_BUTTON_B, nullptr, true, eng::Key::Backspace},
 };
+
+// What a rebindable action does: hold a control, toggle the scent view, or be the back
+// key (pause).
+enum class ActionKind : uint8_t { Control, Scent, Back };
+ActionKind kind_of(const std::string& action) {
+  if (action == "scent") return ActionKind::Scent;
+  if (action == "pause") return ActionKind::Back;
+  return ActionKind::Control;
+}
 
 std::string pad_source(SDL_JoystickID id, const char* what) {
   return "pad" + std::to_string(id) + ":" + what;
@@ -59,7 +61,50 @@ std::string pad_source(SDL_JoystickID id, const char* what) {
 
 }  // namespace
 
-Controls::Controls(eng::Engine& e) : engine_(e) {}
+Controls::Controls(eng::Engine& e) : engine_(e) {
+  set_bindings(Preferences::default_keys(), Preferences::default_buttons());
+}
+
+std::vector<std::string> Controls::set_bindings(const std::map<std::string, std::string>& keys,
+                                                const std::map<std::string, std::string>& buttons) {
+  release_all();
+  std::vector<std::string> unknown;
+  // Each table of action -> name into a table of SDL code -> action; names SDL does not
+  // know are reported and left unbound.
+  auto fill = [&unknown](const std::map<std::string, std::string>& from, auto& to, const char* what,
+                         auto lookup, auto invalid) {
+    to.clear();
+    for (auto& [action, name] : from) {
+      if (name.empty()) continue;
+      auto code = lookup(name.c_str());
+      if (code == invalid)
+        unknown.push_back(std::string(what) + " \"" + name + "\" for " + action);
+      else
+        to[code] = action;
+    }
+  };
+  fill(keys, key_actions_, "key", SDL_GetScancodeFromName, SDL_SCANCODE_UNKNOWN);
+  fill(buttons, pad_actions_, "controller button", SDL_GameControllerGetButtonFromString,
+       SDL_CONTROLLER_BUTTON_INVALID);
+  return unknown;
+}
+
+void Controls::act(const std::string& source, const std::string& action, bool down) {
+  switch (kind_of(action)) {
+    case ActionKind::Scent:
+      if (down) toggle_scent();
+      break;
+    case ActionKind::Back:
+      key(eng::Key::Escape, down);
+      break;
+    case ActionKind::Control:
+      if (down)
+        hold(source, action, 0, 1);
+      else
+        release(source, action);
+      break;
+  }
+}
 
 Controls::~Controls() {
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
@@ -192,10 +237,8 @@ FrontAction Controls::on_key(const SDL_KeyboardEvent& ev) {
   if (down && sc == SDL_SCANCODE_F9) return FrontAction::SaveRecording;
   if (down && (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (ev.keysym.mod & KMOD_ALT))))
     return FrontAction::ToggleFullscreen;
-  if (down && sc == SDL_SCANCODE_TAB) {
-    toggle_scent();
-    return FrontAction::None;
-  }
+  if (auto it = key_actions_.find(sc); it != key_actions_.end())
+    act(std::string("key:") + SDL_GetScancodeName(sc), it->second, down);
   for (const KeyBinding& b : kKeys) {
     if (b.code != sc) continue;
     bound(std::string("key:") + SDL_GetScancodeName(sc), b.control, b.x, b.y, b.has_key, b.key,
@@ -294,10 +337,8 @@ FrontAction Controls::on_pad_button(const SDL_ControllerButtonEvent& ev) {
   const bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
   const auto button = static_cast<SDL_GameControllerButton>(ev.button);
   if (down && button == SDL_CONTROLLER_BUTTON_BACK) return FrontAction::ToggleHelp;
-  if (down && button == SDL_CONTROLLER_BUTTON_Y) {
-    toggle_scent();
-    return FrontAction::None;
-  }
+  if (auto it = pad_actions_.find(button); it != pad_actions_.end())
+    act(pad_source(ev.which, SDL_GameControllerGetStringForButton(button)), it->second, down);
   for (const PadBinding& b : kPad) {
     if (b.button != button) continue;
     const std::string source =

@@ -2,6 +2,7 @@
 // what eng::Input takes (keys, the named on-screen controls, fingers). Nothing here
 // knows the game; controls are reached by their names in the scene data.
 //
+// The keys and buttons of the actions below are the player's preferences (defaults shown):
 //   turn A / D             "turn-left" / "turn-right"     held while the key is
 //   crawl W                "move" held straight up
 //   sprint Left Shift      "sprint" held straight up
@@ -52,6 +53,12 @@ class Controls {
   // toggle along, so the next Tab does what the player expects.
   void after_frame();
 
+  // The rebindable actions (app::Preferences): action -> SDL scancode name, and action ->
+  // SDL controller button name. Everything held lets go. Returns the names SDL does not
+  // know (those actions stay unbound).
+  std::vector<std::string> set_bindings(const std::map<std::string, std::string>& keys,
+                                        const std::map<std::string, std::string>& buttons);
+
   // Opens controllers plugged in before the window opened.
   void open_controllers();
 
@@ -85,6 +92,7 @@ class Controls {
   void release(const std::string& source, const std::string& control);
   void key(eng::Key k, bool down);
   void toggle_scent();
+  void act(const std::string& source, const std::string& action, bool down);
   void axis_hold(const std::string& source, const std::string& control, bool on);
   int finger_id(SDL_FingerID f, bool create);
 
@@ -99,6 +107,8 @@ class Controls {
   bool scent_on_ = false;
   int pointer_frames_ = 0;  // frames left to watch the scent buttons after a finger
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
+  std::map<SDL_Scancode, std::string> key_actions_;
+  std::map<SDL_GameControllerButton, std::string> pad_actions_;
 };
 
 }  // namespace app::sdl

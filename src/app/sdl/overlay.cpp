@@ -4,8 +4,6 @@
 
 namespace app::sdl {
 
-namespace {
-
 eng::DrawItem box(float x, float y, float w, float h, eng::Color c) {
   eng::DrawItem it;
   it.kind = eng::DrawItem::Kind::Quad;
@@ -15,8 +13,8 @@ eng::DrawItem box(float x, float y, float w, float h, eng::Color c) {
   return it;
 }
 
-eng::DrawItem label(const char* s, float x, float y, float w, float h, float px, eng::Color c,
-                    eng::TextAlign a = eng::TextAlign::Left) {
+eng::DrawItem label(const std::string& s, float x, float y, float w, float h, float px, eng::Color c,
+                    eng::TextAlign a) {
   eng::DrawItem it;
   it.kind = eng::DrawItem::Kind::Text;
   it.text.text = s;
@@ -27,17 +25,10 @@ eng::DrawItem label(const char* s, float x, float y, float w, float h, float px,
   return it;
 }
 
-// Sizes follow the window's height, the way the HUD's canvas does, but never so large
-// that the panel leaves a narrow window.
 float unit(int width, int height) {
   return std::min(static_cast<float>(height) / 720.f, static_cast<float>(width) / 1100.f);
 }
 
-const eng::Color kInk{0.96f, 0.95f, 0.88f, 1};
-const eng::Color kSoft{0.80f, 0.86f, 0.74f, 1};
-const eng::Color kAccent{0.99f, 0.83f, 0.36f, 1};
-
-}  // namespace
 
 const std::vector<HelpRow>& help_rows() {
   static const std::vector<HelpRow> rows = {

@@ -10,6 +10,17 @@
 
 namespace app::sdl {
 
+// The pieces the panels are made of, in output pixels.
+eng::DrawItem box(float x, float y, float w, float h, eng::Color c);
+eng::DrawItem label(const std::string& s, float x, float y, float w, float h, float px, eng::Color c,
+                    eng::TextAlign a = eng::TextAlign::Left);
+// One unit of the panels' layout: sizes follow the window's height, the way the HUD's
+// canvas does, but never so large that a panel leaves a narrow window.
+float unit(int width, int height);
+inline constexpr eng::Color kInk{0.96f, 0.95f, 0.88f, 1};
+inline constexpr eng::Color kSoft{0.80f, 0.86f, 0.74f, 1};
+inline constexpr eng::Color kAccent{0.99f, 0.83f, 0.36f, 1};
+
 // The whole controls panel, dimming the game behind it.
 std::vector<eng::DrawItem> help_overlay(int width, int height);
 

@@ -11,6 +11,7 @@
 #include "app/sdl/draw.h"
 #include "app/sdl/offscreen.h"
 #include "app/sdl/overlay.h"
+#include "app/sdl/prefs_panel.h"
 #include "app/sdl/sound.h"
 #include "platform/backend/display.h"
 #include "platform/draw/draw_system.h"
@@ -25,7 +26,8 @@ struct Session {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<Drawer> drawer;
-  SdlMixer* mixer = nullptr;  // owned by the engine's audio system
+  SdlMixer* mixer = nullptr;       // owned by the engine's audio system
+  VolumeMixer* volumes = nullptr;  // the same, with the preferences' volumes over it
   explicit Session(eng::Engine& e) : engine(e) {}
   ~Session() {
     eng::DrawSystem::of(engine).set_backend(nullptr);
@@ -71,8 +73,34 @@ void start_sound(Session& s) {
     return;
   }
   s.mixer = mixer.get();
-  audio.set_mixer(std::move(mixer));
+  auto volumes = std::make_unique<VolumeMixer>(std::move(mixer));
+  s.volumes = volumes.get();
+  audio.set_mixer(std::move(volumes));
 }
+
+// The desktop preferences: read once at start-up, saved whenever the panel or F11
+// changes them. A broken file says so once and keeps the defaults until it is replaced.
+struct Prefs {
+  Preferences p;
+  std::filesystem::path file = Preferences::default_file();
+  bool save_failed = false;
+
+  void load() {
+    std::string problem;
+    if (p.load(file, problem) == Preferences::LoadResult::Broken)
+      std::cerr << "snek: " << file.string() << ": " << problem
+                << "; the defaults stay until the preferences are saved again\n";
+  }
+  void save() {
+    std::string err;
+    if (p.save(file, err)) {
+      save_failed = false;
+    } else if (!save_failed) {
+      save_failed = true;
+      std::cerr << "snek: cannot save the preferences: " << err << "\n";
+    }
+  }
+};
 
 eng::ScreenInfo output_size(SDL_Renderer* r) {
   int w = 1, h = 1;
@@ -80,9 +108,10 @@ eng::ScreenInfo output_size(SDL_Renderer* r) {
   return {std::max(1, w), std::max(1, h)};
 }
 
-bool capture(Session& s, const std::string& file) {
+bool capture(Session& s, const std::string& file, const std::vector<eng::DrawItem>& over) {
   eng::ScreenInfo out = output_size(s.renderer);
   s.drawer->draw(eng::build_draw_list(s.engine));
+  if (!over.empty()) s.drawer->draw_items(over, Font::Body);
   SDL_Surface* shot =
       SDL_CreateRGBSurfaceWithFormat(0, out.width, out.height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!shot) return false;
@@ -98,7 +127,7 @@ bool capture(Session& s, const std::string& file) {
 }
 
 // One window's run: set up, then a loop of events, a frame (or a still picture while the
-// game is held out of focus or under the controls panel), and pacing.
+// game is held out of focus or under the controls or preferences panel), and pacing.
 class WindowLoop {
  public:
   WindowLoop(eng::Engine& e, const WindowRun& hooks) : e_(e), hooks_(hooks), s_(e) {}
@@ -136,8 +165,10 @@ class WindowLoop {
       return 1;
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without controllers the game plays on
+    prefs_.load();
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (hooks_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (hooks_.fullscreen || (prefs_.p.fullscreen && !hooks_.windowed))
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     s_.window = SDL_CreateWindow("Snek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  hooks_.size.width, hooks_.size.height, flags);
     if (!s_.window) {
@@ -152,6 +183,8 @@ class WindowLoop {
     eng::DrawSystem::of(e_).set_backend(s_.drawer.get());
     display().set_screen(output_size(s_.renderer));
     start_sound(s_);
+    apply_sound();
+    apply_touch();
     return hooks_.prepare ? hooks_.prepare() : -1;
   }
 
@@ -172,6 +205,7 @@ class WindowLoop {
   void start_play() {
     controls_ = std::make_unique<Controls>(e_);
     controls_->open_controllers();
+    bind_controls();
     quality_seen_ = display().quality_changes();
     s_.drawer->set_quality(display().quality_level());
     freq_ = SDL_GetPerformanceFrequency();
@@ -191,10 +225,13 @@ class WindowLoop {
   }
 
   void on_event(const SDL_Event& ev) {
+    if (ev.type == SDL_FINGERDOWN) note_touch();
     if (ev.type == SDL_QUIT)
       quit_ = true;
     else if (ev.type == SDL_WINDOWEVENT)
       on_window_event(ev.window.event);
+    else if (prefs_open_ && !held_)
+      on_event_under_prefs(ev);
     else if (held_ && (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN))
       hold_game(false);  // the touch that brings the game back is not a press
     else if (help_)
@@ -255,7 +292,7 @@ class WindowLoop {
 
   // ---- pause and help ----------------------------------------------------------------
 
-  bool standing_still() const { return held_ || help_; }
+  bool standing_still() const { return held_ || help_ || prefs_open_; }
 
   void hold_game(bool on) {
     if (on == held_) return;
@@ -278,24 +315,101 @@ class WindowLoop {
     last_ = SDL_GetPerformanceCounter();
   }
 
+  // The preferences panel keeps the sound going, so a volume is heard as it changes.
   void hold_sound() {
-    if (s_.mixer) s_.mixer->hold(standing_still());
+    if (s_.mixer) s_.mixer->hold(held_ || help_);
   }
 
   void toggle_fullscreen() {
     const bool fs = SDL_GetWindowFlags(s_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(s_.window, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    prefs_.p.fullscreen = !fs;
+    prefs_.save();
   }
 
   // The game stands still under the card: drawn from its state, not stepped.
   void draw_still_frame() {
     const eng::ScreenInfo out = output_size(s_.renderer);
     s_.drawer->draw(eng::build_draw_list(e_));
-    s_.drawer->draw_items(
-        help_ ? help_overlay(out.width, out.height) : held_overlay(out.width, out.height),
-        help_ ? Font::Body : Font::Game);
+    s_.drawer->draw_items(still_overlay(out), held_ ? Font::Game : Font::Body);
     SDL_RenderPresent(s_.renderer);
     s_.drawer->end_frame();
+    count_still_time();
+  }
+
+  std::vector<eng::DrawItem> still_overlay(eng::ScreenInfo out) const {
+    if (held_) return held_overlay(out.width, out.height);
+    if (help_) return help_overlay(out.width, out.height);
+    return panel_.draw(out.width, out.height);
+  }
+
+  // A run with a limit still ends while the game stands under a panel.
+  void count_still_time() {
+    still_time_ += 1.0 / 60;
+    if (hooks_.seconds >= 0 && e_.unscaled_time() + still_time_ >= hooks_.seconds - 1e-9)
+      quit_ = true;
+  }
+
+  // ---- preferences -------------------------------------------------------------------
+
+  void apply_sound() {
+    if (s_.volumes) s_.volumes->set_levels(prefs_.p.music, prefs_.p.effects);
+  }
+
+  void apply_touch() {
+    const Preferences::Touch t = prefs_.p.touch;
+    const bool touch_screen = SDL_GetNumTouchDevices() > 0;
+    display().set_touch_controls_shown(
+        t == Preferences::Touch::Shown ||
+        (t == Preferences::Touch::Auto && (touch_screen || touched_)));
+  }
+
+  // The on-screen controls come out at the first touch.
+  void note_touch() {
+    if (touched_) return;
+    touched_ = true;
+    apply_touch();
+  }
+
+  void bind_controls() {
+    for (const std::string& u : controls_->set_bindings(prefs_.p.keys, prefs_.p.buttons))
+      std::cerr << "snek: " << prefs_.file.string() << ": unknown " << u << "; it stays unbound\n";
+  }
+
+  void open_prefs_if_asked() {
+    if (display().take_panel_request() != "preferences") return;
+    prefs_open_ = true;
+    panel_.open();
+    controls_->release_all();
+  }
+
+  void on_event_under_prefs(const SDL_Event& ev) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(s_.window, &ww, &wh);
+    const eng::ScreenInfo out = output_size(s_.renderer);
+    const float px = ww > 0 ? static_cast<float>(out.width) / ww : 1.f;
+    const float py = wh > 0 ? static_cast<float>(out.height) / wh : 1.f;
+    switch (panel_.handle(ev, out.width, out.height, px, py)) {
+      case PrefsPanel::Result::Changed:
+        apply_changed_prefs();
+        break;
+      case PrefsPanel::Result::Closed:
+        prefs_open_ = false;
+        last_ = SDL_GetPerformanceCounter();
+        break;
+      case PrefsPanel::Result::None:
+        break;
+    }
+  }
+
+  void apply_changed_prefs() {
+    apply_sound();
+    apply_touch();
+    controls_->set_bindings(prefs_.p.keys, prefs_.p.buttons);
+    const bool fs = SDL_GetWindowFlags(s_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fs != prefs_.p.fullscreen)
+      SDL_SetWindowFullscreen(s_.window, prefs_.p.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    prefs_.save();
   }
 
   // ---- a frame -------------------------------------------------------------------------
@@ -363,7 +477,8 @@ class WindowLoop {
     controls_->after_frame();
   }
 
-  // What the game asked of the display this frame: the cursor, the quality level.
+  // What the game asked of the display this frame: the cursor, the quality level, the
+  // preferences panel.
   void follow_display() {
     eng::Display& d = display();
     if (d.cursor_visible() != cursor_) {
@@ -374,6 +489,7 @@ class WindowLoop {
       quality_seen_ = d.quality_changes();
       s_.drawer->set_quality(d.quality_level());
     }
+    open_prefs_if_asked();
   }
 
   void check_the_end() {
@@ -394,7 +510,9 @@ class WindowLoop {
 
   int finish() {
     int code = code_ < 0 ? 0 : code_;
-    if (!hooks_.screenshot.empty() && !capture(s_, hooks_.screenshot) && code == 0) code = 1;
+    std::vector<eng::DrawItem> over;
+    if (prefs_open_) over = panel_.draw(output_size(s_.renderer).width, output_size(s_.renderer).height);
+    if (!hooks_.screenshot.empty() && !capture(s_, hooks_.screenshot, over) && code == 0) code = 1;
     return code;
   }
 
@@ -404,6 +522,11 @@ class WindowLoop {
   const WindowRun& hooks_;
   Session s_;
   std::unique_ptr<Controls> controls_;
+  Prefs prefs_;
+  PrefsPanel panel_{prefs_.p};
+  bool prefs_open_ = false;
+  bool touched_ = false;   // a finger has come down in this run
+  double still_time_ = 0;  // seconds spent under a panel or card, for --seconds
   bool vsync_ = false;
   bool help_ = false, held_ = false, quit_ = false;
   bool cursor_ = true;

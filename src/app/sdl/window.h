@@ -13,6 +13,7 @@ namespace app::sdl {
 struct WindowRun {
   eng::ScreenInfo size;  // the window's first size, in points
   bool fullscreen = false;
+  bool windowed = false;  // a window even when the preferences ask for full screen
   long long frames = -1;   // stop after this many frames (-1: no limit)
   double seconds = -1;     // stop once the run time reaches this (-1: no limit)
   std::string screenshot;  // a PNG of the last frame is written here when not empty

@@ -4,6 +4,9 @@
 // (a headless run has no cursor and stops at its own end, but keeps the values).
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "platform/backend/backend.h"
 #include "platform/core/engine.h"
 
@@ -33,6 +36,14 @@ class Display final : public EngineSystem {
   bool cursor_visible() const { return cursor_visible_; }
   void set_cursor_visible(bool on) { cursor_visible_ = on; }
 
+  // Whether on-screen controls marked as touch-only are drawn (the front end decides).
+  bool touch_controls_shown() const { return touch_shown_; }
+  void set_touch_controls_shown(bool on) { touch_shown_ = on; }
+
+  // A front end's own panel asked for by the game (FrontPanel); taken once.
+  void request_panel(std::string name) { panel_request_ = std::move(name); }
+  std::string take_panel_request() { return std::exchange(panel_request_, {}); }
+
   // Ending the application: the front end finishes the current frame and exits.
   void quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
@@ -44,6 +55,8 @@ class Display final : public EngineSystem {
   int quality_changes_ = 0;
   bool cursor_visible_ = true;
   bool quit_requested_ = false;
+  bool touch_shown_ = true;
+  std::string panel_request_;
 };
 
 // Short forms for game code, on the current engine.

@@ -2,10 +2,17 @@
 
 #include "platform/backend/display.h"
 #include "platform/render/registry.h"
+#include "platform/ui/button.h"
 
 namespace eng {
 
 ENG_REGISTER_COMPONENT(DisplayState);
+ENG_REGISTER_COMPONENT(TouchControl);
+ENG_REGISTER_COMPONENT(FrontPanel);
+
+void FrontPanel::Open() { Display::of(engine()).request_panel(panel); }
+
+static const bool kFrontPanelOpen = ButtonActions::add<FrontPanel>("Open", &FrontPanel::Open);
 
 namespace {
 struct DisplayStateSync final : EngineSystem {

@@ -6,6 +6,8 @@
 // shown: the front end owns the first, Application::Quit the second.
 #pragma once
 
+#include <string>
+
 #include "platform/core/engine.h"
 
 namespace eng {
@@ -35,6 +37,29 @@ class DisplayState : public Component {
   bool mirrored_ = false;
   int shown_quality_ = 0;
   bool shown_cursor_ = true;
+};
+
+// Marks an on-screen control that only a touch screen needs (the joysticks, the turn and
+// bite buttons): it and what is below it are not drawn while the display service says
+// touch controls are hidden. It still takes fingers, so a first touch finds it.
+class TouchControl : public Component {
+  ENG_COMPONENT(TouchControl)
+};
+
+// A button's way to ask the front end for one of its own panels (the desktop
+// preferences): a Button with callTarget this and callName "Open". A front end without
+// that panel ignores the request.
+class FrontPanel : public Component {
+  ENG_COMPONENT(FrontPanel)
+ public:
+  std::string panel = "preferences";
+
+  template <class V>
+  void fields(V& v) {
+    v("panel", panel);
+  }
+
+  void Open();
 };
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "platform/ui/ui_draw.h"
 
+#include "platform/ui/display_state.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +40,15 @@ void walk_active(GameObject& g, F&& f) {
   // A child list may change under a callback only through the layout, which does not
   // add or remove objects; index anyway.
   for (size_t i = 0; i < g.children().size(); ++i) walk_active(*g.children()[i], f);
+}
+
+// As walk_active, leaving out touch-only controls while they are hidden.
+template <class F>
+void walk_drawn(GameObject& g, bool touch_shown, F&& f) {
+  if (!g.alive() || !g.active_in_hierarchy()) return;
+  if (!touch_shown && g.get_component<TouchControl>()) return;
+  f(g);
+  for (size_t i = 0; i < g.children().size(); ++i) walk_drawn(*g.children()[i], touch_shown, f);
 }
 
 void layout_canvas(Canvas& c) {
@@ -101,9 +112,10 @@ void layout_ui(Engine& e) {
 
 void append_ui_draws(Engine& e, DrawList& out) {
   ScreenInfo s = Display::of(e).screen();
+  const bool touch_shown = Display::of(e).touch_controls_shown();
   for (Canvas* c : canvases_in_draw_order(e)) {
     layout_canvas(*c);
-    walk_active(c->game_object(), [&](GameObject& g) {
+    walk_drawn(c->game_object(), touch_shown, [&](GameObject& g) {
       bool any = false;
       for (auto& comp : g.components())
         if (dynamic_cast<Graphic*>(comp.get())) any = true;
