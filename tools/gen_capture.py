@@ -36,11 +36,18 @@ def prompt(direction, angle, family):
                 "circp": "Anchor",
             },
             {"type": "SpriteRenderer", "sprite": "arrow", "sortingOrder": 41, "size": [0.8, 0.8]},
+            # The window's band and pulse, and the note on a failure: readable without
+            # telling green from red.
+            {"type": "PromptCue", "window": "Window:SpriteRenderer"},
         ],
         "children": [
+            # The shrinking ring is drawn over the arrow, so it is never hidden by it.
             {"name": "Ring", "scale": 1.5,
-             "components": [{"type": "SpriteRenderer", "sprite": "prompt_ring", "sortingOrder": 40,
+             "components": [{"type": "SpriteRenderer", "sprite": "prompt_ring", "sortingOrder": 42,
                              "size": [1.3, 1.3]}]},
+            {"name": "Window",
+             "components": [{"type": "SpriteRenderer", "sprite": "prompt_window", "sortingOrder": 39,
+                             "size": [1.5, 1.5], "enabled": False}]},
             {"name": "Anchor"},
         ],
     }

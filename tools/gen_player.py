@@ -402,6 +402,10 @@ def hud():
                 {"type": "GrabComp", "u": "/Player/HUD/Controls/ArrowUp", "d": "/Player/HUD/Controls/ArrowDown",
                  "l": "/Player/HUD/Controls/ArrowLeft", "r": "/Player/HUD/Controls/ArrowRight",
                  "canvas": "/Player/HUD:Canvas"}]},
+            # "Too early" or "Missed" over a capture prompt that failed.
+            {"name": "PromptNote", "components": [
+                rect([0.5, 0.5], [0, 0], [360, 50]), text("", 30, "#fff3c4", enabled=False),
+                {"type": "PromptNote", "label": ".:Text", "canvas": "/Player/HUD:Canvas"}]},
             {"name": "WideLayout", "active": False},
             {"name": "Layout", "components": [{"type": "ARhelp", "fuckbigphones": "../WideLayout"}]},
             controls,
