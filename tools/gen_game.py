@@ -28,7 +28,7 @@ import random
 
 from gen_days import BURROW_LIGHT, burrow_rules, eagle_instance
 from gen_meadow import CLIP_LISTS, meadow_managers, pools, write
-from gen_playground import box, circle, obj, overlay_ui, sprite
+from gen_playground import box, circle, decoration, obj, overlay_ui, sprite
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PREFABS = os.path.join(ROOT, "scenes", "prefabs")
@@ -587,10 +587,10 @@ def regions(nest_spots, burrow_spots):
                 continue
             if i % 4 == 3:
                 kids.append(obj(f"Pebbles{i}", pos=(round(x, 2), round(y, 2)), rotation=rng.randint(0, 359),
-                                comps=[sprite("rock", (1.3, 1.1), -7, [0.85, 0.85, 0.8, 1])]))
+                                comps=[decoration(sprite("rock", (1.3, 1.1), -7, [0.85, 0.85, 0.8, 1]))]))
             else:
                 kids.append(obj(f"Flower{i}", pos=(round(x, 2), round(y, 2)),
-                                comps=[sprite("flower", (rng.uniform(0.8, 1.2),) * 2, -6)]))
+                                comps=[decoration(sprite("flower", (rng.uniform(0.8, 1.2),) * 2, -6))]))
 
         def inside(p, r):
             return lo_x + r < p[0] < hi_x - r and lo_y + r < p[1] < hi_y - r

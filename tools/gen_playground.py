@@ -39,6 +39,12 @@ def sprite(name, size, order=0, color=None):
     return c
 
 
+def decoration(sprite_renderer):
+    """Left out at the lowest graphics quality."""
+    sprite_renderer["minQuality"] = 1
+    return sprite_renderer
+
+
 def circle(r, trigger=True, enabled=True, offset=None):
     c = {"type": "CircleCollider2D", "radius": r, "isTrigger": trigger}
     if not enabled:
@@ -96,7 +102,7 @@ def world():
         marks.append(obj(f"Mark{i}", pos=(x, y), scale=1,
                          comps=[sprite("scent_mark", (1.2, 1.2), 1, [1, 0.85, 0.6, 0.8]),
                                 {"type": "Sniff", "sp": ".:SpriteRenderer", "test": i == 0}]))
-    decor = [obj(f"Flower{i}", pos=p, comps=[sprite("flower", (1, 1), -6)])
+    decor = [obj(f"Flower{i}", pos=p, comps=[decoration(sprite("flower", (1, 1), -6))])
              for i, p in enumerate([(-4, -6), (7, -3), (-16, 2), (18, 4), (2, 20)])]
     bushes = [obj(f"Bush{i}", pos=p, comps=[sprite("bush", (3, 3), -4)])
               for i, p in enumerate([(-20, -20), (22, -18), (-22, 18), (20, 22)])]

@@ -35,9 +35,13 @@ Drawer::Drawer(SDL_Renderer* renderer, const DrawPaths& paths)
     sprites_.set_baking((info.flags & SDL_RENDERER_SOFTWARE) != 0);
 }
 
+// 0 draws the art at half its resolution, without text shadows (and the draw list leaves
+// out decoration); 1 at three quarters, unsmoothed; 2 and 3 at full resolution, smoothed,
+// with shadows (3 also draws the finest decoration).
 void Drawer::set_quality(int level) {
   sprites_.set_smooth(level >= 2);
-  shadows_ = level >= 2;
+  shadows_ = level >= 1;
+  resolution_ = level <= 0 ? 0.5f : level == 1 ? 0.75f : 1.f;
 }
 
 void Drawer::end_frame() {
@@ -111,8 +115,8 @@ void Drawer::quad(const eng::QuadDraw& q, float sx, float sy) {
   if (!(src.width > 0 && src.height > 0 && finite(src.x) && finite(src.y))) return;
   // The texture stands for the whole sprite; the quad shows the part `src` of it (a
   // filled bar shows its left part at the bar's full scale).
-  const int full_w = static_cast<int>(std::lround(w / src.width));
-  const int full_h = static_cast<int>(std::lround(h / src.height));
+  const int full_w = static_cast<int>(std::lround(w / src.width * resolution_));
+  const int full_h = static_cast<int>(std::lround(h / src.height * resolution_));
   const uint32_t tint = (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a;
   const SpriteCache::Texture* t = sprites_.get(q.sprite, full_w, full_h, tint);
   if (!t) return;

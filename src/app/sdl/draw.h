@@ -52,6 +52,7 @@ class Drawer final : public eng::RenderBackend {
   SpriteCache sprites_;
   TextCache texts_;
   bool shadows_ = true;
+  float resolution_ = 1;  // of the rasterised art, by quality level
 };
 
 }  // namespace app::sdl

@@ -18,6 +18,9 @@ class SpriteRenderer : public Component {
   int sortingOrder = 0;  // higher draws on top; equal orders keep creation order
   Vec2 size{1, 1};       // world units at scale 1; the object's scale multiplies it
   bool flipX = false, flipY = false;
+  // The lowest graphics quality level it is drawn at: decoration is 1, so the lowest
+  // level leaves it out.
+  int minQuality = 0;
 
   template <class V>
   void fields(V& v) {
@@ -27,6 +30,7 @@ class SpriteRenderer : public Component {
     v("size", size);
     v("flipX", flipX);
     v("flipY", flipY);
+    v("minQuality", minQuality);
   }
 
   void awake() override;

@@ -1,5 +1,7 @@
 #include "platform/render/world_draw.h"
 
+#include "platform/backend/display.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,8 +65,9 @@ void append_world_draws(Engine& e, const Camera& cam, DrawList& out) {
     Vec2 size;
   };
   std::vector<Seen> seen;
+  const int quality = Display::of(e).quality_level();
   Registry<SpriteRenderer>::of(e).each([&](SpriteRenderer& r) {
-    if (!r.is_active_and_enabled() || !(r.color.a > 0)) return;
+    if (!r.is_active_and_enabled() || !(r.color.a > 0) || r.minQuality > quality) return;
     Vec3 pos = r.game_object().position();
     Vec2 ws = r.world_size();
     // Whatever the turn, the sprite lies within its half-diagonal of its centre.

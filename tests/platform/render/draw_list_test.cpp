@@ -187,3 +187,20 @@ TEST(SpriteField, NamesAreCheckedBeforeTheyBecomePaths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawListTest, DecorationIsLeftOutBelowItsQualityLevel) {
+  camera({0, 0, -10});
+  sprite("snake", 3);
+  sprite("flower", 0)->minQuality = 1;
+  auto& display = eng::Display::of(e);
+  for (int level : {3, 1}) {
+    display.set_quality_level(level);
+    EXPECT_EQ(drawn(), (Names{"flower", "snake"})) << "level " << level;
+  }
+  display.set_quality_level(0);
+  EXPECT_EQ(drawn(), (Names{"snake"}));
+}
+
+}  // namespace
