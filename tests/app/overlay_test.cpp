@@ -19,8 +19,8 @@ TEST(Overlays, FitTheWindowAndTheirColumnsAtEveryShape) {
   auto& texts = shot->drawer().texts();
   const std::pair<int, int> shapes[] = {{1280, 720}, {2340, 1080}, {640, 360},
                                         {800, 600},  {1080, 1920}, {3840, 2160}};
-  app::Preferences prefs;
-  prefs.touch = app::Preferences::Touch::Auto;  // the longest value
+  app::sdl::Preferences prefs;
+  prefs.touch = app::sdl::Preferences::Touch::Auto;  // the longest value
   app::sdl::PrefsPanel panel(prefs);
   for (auto [w, h] : shapes) {
     for (auto& items : {app::sdl::help_overlay(w, h), app::sdl::held_overlay(w, h),

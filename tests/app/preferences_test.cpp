@@ -1,6 +1,8 @@
 // The desktop preferences file: defaults, a round trip, broken files that keep the
 // defaults and say what was wrong, rebinding; the volume groups over a mixer.
-#include "app/preferences.h"
+#ifdef SNEK_WINDOW
+
+#include "app/sdl/preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,7 @@
 
 namespace {
 
-using app::Preferences;
+using app::sdl::Preferences;
 
 struct Prefs : storage_test::TempFolder {
   std::filesystem::path file() const { return dir / "cfg" / "snek" / "preferences.json"; }
@@ -87,7 +89,7 @@ TEST_F(Prefs, AKeyBoundToAnActionIsTakenFromTheActionThatHadIt) {
 TEST(VolumeMixer, MusicAndEffectsAreScaledApartAlsoWhileTheySound) {
   auto inner = std::make_unique<eng::HeadlessMixer>();
   eng::HeadlessMixer* h = inner.get();
-  app::VolumeMixer m(std::move(inner));
+  app::sdl::VolumeMixer m(std::move(inner));
   m.set_levels(0.5f, 0.25f);
   eng::AudioClip music, click;
   music.name = "music_loop";
@@ -107,3 +109,5 @@ TEST(VolumeMixer, MusicAndEffectsAreScaledApartAlsoWhileTheySound) {
 }
 
 }  // namespace
+
+#endif  // SNEK_WINDOW

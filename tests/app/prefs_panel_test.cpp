@@ -24,7 +24,7 @@ SDL_Event pad(SDL_GameControllerButton b) {
 }
 
 struct Panel : ::testing::Test {
-  app::Preferences prefs;
+  app::sdl::Preferences prefs;
   app::sdl::PrefsPanel panel{prefs};
   Result send(const SDL_Event& e) { return panel.handle(e, 1280, 720, 1, 1); }
   void down(int n) {
@@ -42,9 +42,9 @@ TEST_F(Panel, ValuesStepWithinTheirRangesAndEachChangeIsReported) {
   EXPECT_FLOAT_EQ(prefs.effects, 0.f) << "stops at silent";
   down(1);
   send(key(SDL_SCANCODE_RIGHT));
-  EXPECT_EQ(prefs.touch, app::Preferences::Touch::Shown);
+  EXPECT_EQ(prefs.touch, app::sdl::Preferences::Touch::Shown);
   send(key(SDL_SCANCODE_RIGHT));
-  EXPECT_EQ(prefs.touch, app::Preferences::Touch::Hidden);
+  EXPECT_EQ(prefs.touch, app::sdl::Preferences::Touch::Hidden);
   down(1);
   EXPECT_EQ(send(key(SDL_SCANCODE_RETURN)), Result::Changed);
   EXPECT_TRUE(prefs.fullscreen);
@@ -52,7 +52,7 @@ TEST_F(Panel, ValuesStepWithinTheirRangesAndEachChangeIsReported) {
 
 TEST_F(Panel, EnterRebindsTheChosenActionToTheNextKeyOrButtonAndEscapeCancels) {
   const int bite_row = 4 + 4;  // four value rows, then move, turns, sprint, bite
-  ASSERT_STREQ(app::Preferences::actions()[4].id, "bite");
+  ASSERT_STREQ(app::sdl::Preferences::actions()[4].id, "bite");
   down(bite_row);
   EXPECT_EQ(send(key(SDL_SCANCODE_RETURN)), Result::None);
   EXPECT_TRUE(panel.waiting_for_binding());

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/preferences.h"
+#include "app/sdl/preferences.h"
 #include "platform/ui/button.h"
 
 namespace app::sdl {

@@ -53,7 +53,7 @@ class Controls {
   // toggle along, so the next Tab does what the player expects.
   void after_frame();
 
-  // The rebindable actions (app::Preferences): action -> SDL scancode name, and action ->
+  // The rebindable actions (Preferences): action -> SDL scancode name, and action ->
   // SDL controller button name. Everything held lets go. Returns the names SDL does not
   // know (those actions stay unbound).
   std::vector<std::string> set_bindings(const std::map<std::string, std::string>& keys,

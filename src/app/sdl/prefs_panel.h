@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/preferences.h"
+#include "app/sdl/preferences.h"
 #include "platform/backend/backend.h"
 
 namespace app::sdl {

@@ -14,7 +14,7 @@
 
 #include "platform/audio/audio.h"
 
-namespace app {
+namespace app::sdl {
 
 struct Preferences {
   enum class Touch { Auto, Shown, Hidden };  // Auto: hidden until the first touch
@@ -80,4 +80,4 @@ class VolumeMixer final : public eng::Mixer {
   std::unordered_map<eng::VoiceId, Voice> voices_;
 };
 
-}  // namespace app
+}  // namespace app::sdl

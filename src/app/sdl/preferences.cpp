@@ -1,4 +1,4 @@
-#include "app/preferences.h"
+#include "app/sdl/preferences.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "platform/storage/files.h"
 
-namespace app {
+namespace app::sdl {
 
 using Json = nlohmann::json;
 
@@ -187,4 +187,4 @@ void VolumeMixer::advance(double seconds) {
     it = inner_->state(it->first) == eng::VoiceState::Gone ? voices_.erase(it) : std::next(it);
 }
 
-}  // namespace app
+}  // namespace app::sdl
