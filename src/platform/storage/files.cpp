@@ -92,7 +92,9 @@ bool ensure_folder(const fs::path& dir, std::string& err) {
 
 ReadResult read_file(const fs::path& path, std::vector<uint8_t>& out, std::string& err,
                      size_t max_bytes) {
-  Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking so that a FIFO or a device at the path cannot stall the open; only a
+  // regular file is read, and for one the flag changes nothing.
+  Fd f(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!f.ok()) {
     // A data folder that is not there, or cannot be, holds no file either.
     if (errno == ENOENT || errno == ENOTDIR) return ReadResult::missing;
@@ -159,17 +161,59 @@ fs::path temp_path_for(const fs::path& path) {
 
 void set_before_rename_hook(BeforeRenameHook hook) { before_rename_hook() = std::move(hook); }
 
+namespace {
+
+// A fresh temporary file at `tmp`, never an existing one: whatever an earlier crash (or
+// anyone else) left there is unlinked first (a link itself, never what it points to), and
+// the file is then made with O_EXCL | O_NOFOLLOW, so a link planted in between makes the
+// save fail instead of writing through it.
+int create_fresh(const fs::path& tmp, std::string& err) {
+  struct stat st {};
+  if (::lstat(tmp.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      err = "cannot create " + tmp.string() + ": a folder is in the way";
+      return -1;
+    }
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
+      err = "cannot remove the old " + tmp.string() + ": " + errno_text(errno);
+      return -1;
+    }
+  }
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) err = "cannot create " + tmp.string() + ": " + errno_text(errno);
+  return fd;
+}
+
+// Only a regular file (or nothing) at the path may be replaced: a FIFO, a device, a folder
+// or a link there is left alone and the save refused.
+bool replaceable(const fs::path& path, std::string& err) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    err = "cannot examine " + path.string() + ": " + errno_text(errno);
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) return true;
+  err = path.string() + " is not a regular file (" +
+        (S_ISLNK(st.st_mode)    ? "a symbolic link"
+         : S_ISDIR(st.st_mode)  ? "a folder"
+         : S_ISFIFO(st.st_mode) ? "a FIFO"
+         : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                      : "a special file") +
+        "), so it is not replaced";
+  return false;
+}
+
+}  // namespace
+
 bool write_file_atomic(const fs::path& path, std::span<const uint8_t> bytes, std::string& err) {
   const fs::path tmp = temp_path_for(path);
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
+  if (!replaceable(path, err)) return false;
 
-  // O_TRUNC, not O_EXCL: a temporary file left by an earlier crash is simply reused.
-  Fd f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!f.ok()) {
-    err = "cannot create " + tmp.string() + ": " + errno_text(errno);
-    return false;
-  }
+  Fd f(create_fresh(tmp, err));
+  if (!f.ok()) return false;
   auto give_up = [&](std::string why) {
     err = std::move(why);
     std::error_code ec;
@@ -187,6 +231,8 @@ bool write_file_atomic(const fs::path& path, std::span<const uint8_t> bytes, std
     return false;
   }
 
+  // Again just before the rename: the path may have changed while the bytes were written.
+  if (!replaceable(path, why)) return give_up(why);
   if (::rename(tmp.c_str(), path.c_str()) != 0)
     return give_up("cannot replace " + path.string() + ": " + errno_text(errno));
   // Without this the rename may still be lost by a crash, bringing the old file back;

@@ -24,7 +24,8 @@ bool ensure_folder(const std::filesystem::path& dir, std::string& err);
 enum class ReadResult { ok, missing, failed };
 
 // Reads a whole regular file of at most max_bytes. `missing` only when nothing exists at
-// the path; anything else that stops the read is `failed` with the reason in err.
+// the path; anything else that stops the read is `failed` with the reason in err. A FIFO,
+// device or folder at the path is refused without blocking.
 ReadResult read_file(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string& err,
                      size_t max_bytes);
 // The same into a string: every file the game reads goes through this one reader.
@@ -37,7 +38,9 @@ inline constexpr size_t kMaxContentBytes = size_t{64} << 20;
 // Replaces the file so that a crash at any moment leaves either the old contents or the
 // new ones: the bytes go to a temporary file in the same folder, which is flushed to
 // disk, renamed over the old file, and then the folder itself is flushed. On failure the
-// old file is untouched and err says why.
+// old file is untouched and err says why. Only a regular file is ever replaced (anything
+// else at the path refuses the save), and the temporary file is always made afresh, never
+// opened through whatever already is at its name.
 bool write_file_atomic(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                        std::string& err);
 

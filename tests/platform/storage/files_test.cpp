@@ -3,6 +3,7 @@
 #include "platform/storage/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "temp_folder.h"
 
@@ -95,6 +96,44 @@ TEST_F(Files, ReadTellsMissingFromUnreadable) {
       EXPECT_EQ(out, bytes_of("12345"));
     }
   }
+}
+
+// Special files where a read or a save lands: nothing blocks, nothing is written through
+// a link, and nothing but a regular file is ever replaced.
+TEST_F(Files, SpecialFilesAreNeitherReadNorReplaced) {
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::vector<uint8_t> out;
+  std::string err;
+  // A FIFO with no writer would block a plain open for ever.
+  EXPECT_EQ(eng::storage::read_file(fifo, out, err, 100), ReadResult::failed);
+  EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+  EXPECT_EQ(eng::storage::read_file("/dev/zero", out, err, 100), ReadResult::failed) << "a device";
+
+  spit(dir / "other", bytes_of("other"));
+  fs::create_symlink(dir / "other", dir / "link");
+  fs::create_directory(dir / "folder");
+  for (const char* name : {"fifo", "link", "folder"}) {
+    err.clear();
+    EXPECT_FALSE(eng::storage::write_file_atomic(dir / name, bytes_of("new"), err)) << name;
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << name << ": " << err;
+    EXPECT_FALSE(fs::exists(eng::storage::temp_path_for(dir / name))) << name;
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link")));
+  EXPECT_EQ(slurp(dir / "other"), bytes_of("other"));
+}
+
+TEST_F(Files, ALinkPlantedAtTheTemporaryNameIsNotWrittenThrough) {
+  const fs::path p = dir / "f.dat";
+  spit(dir / "victim", bytes_of("precious"));
+  std::string err;
+  ASSERT_TRUE(eng::storage::write_file_atomic(p, bytes_of("old"), err)) << err;
+  fs::create_symlink(dir / "victim", eng::storage::temp_path_for(p));
+  ASSERT_TRUE(eng::storage::write_file_atomic(p, bytes_of("new"), err)) << err;
+  EXPECT_EQ(slurp(dir / "victim"), bytes_of("precious"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(p))) << "the link was not renamed over it";
+  EXPECT_EQ(slurp(p), bytes_of("new"));
 }
 
 TEST_F(Files, CreatesTheDataFolderWithItsParents) {
