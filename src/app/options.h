@@ -33,6 +33,11 @@ struct Options {
   bool seed_given = false, dt_given = false, size_given = false;
 };
 
+// The sides --size accepts.
+constexpr int kMinSide = 16, kMaxSide = 8192;
+// "WxH" with both sides whole numbers in kMinSide..kMaxSide and nothing else around them.
+bool parse_size(const std::string& text, int& width, int& height);
+
 // Returns -1 to go on, or the exit code (0 after --help or --version, 2 on a bad
 // command line, having printed one line on the error output).
 int parse_options(int argc, char** argv, Options& out);

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -79,8 +78,7 @@ std::string pick_scene(const fs::path& content, const std::string& asked) {
 eng::ScreenInfo screen_size(const Options& opt) {
   eng::ScreenInfo s;
   int w = 0, h = 0;
-  char x = 0;
-  if (std::sscanf(opt.size.c_str(), "%d%c%d", &w, &x, &h) == 3) s = {w, h};
+  if (parse_size(opt.size, w, h)) s = {w, h};
   return s;
 }
 
@@ -128,6 +126,12 @@ int check_screenshot_target(const Options& opt) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
     std::cerr << "snek: --screenshot: the folder " << dir.string() << " does not exist\n";
+    return 2;
+  }
+  if (auto st = fs::symlink_status(opt.screenshot, ec);
+      fs::exists(st) && !fs::is_regular_file(st)) {
+    std::cerr << "snek: --screenshot: " << opt.screenshot
+              << " is not a regular file, so it is not replaced\n";
     return 2;
   }
 #ifndef SNEK_WINDOW
@@ -297,13 +301,21 @@ int run(const Options& given, const char* argv0) {
       if (faults.empty()) std::cout << "snek: every scene and prefab is sound\n";
       return faults.empty() ? 0 : 1;
     }
+    int code;
 #ifdef SNEK_WINDOW
-    if (!opt.headless) return run_in_window(opt, e, script);
+    if (!opt.headless) {
+      code = run_in_window(opt, e, script);
+    } else
 #else
     if (!opt.headless)
       std::cerr << "snek: this build has no window front end (SNEK_WINDOW=OFF); running headless\n";
 #endif
-    return run_headless(opt, e, script);
+    {
+      code = run_headless(opt, e, script);
+    }
+    // The settings are saved as the application ends; a save that failed fails the run.
+    e.end_application();
+    return code == 0 && e.failed_writes() > 0 ? 1 : code;
   } catch (const eng::SceneError& ex) {
     std::cerr << ex.what() << "\n";
     return 1;

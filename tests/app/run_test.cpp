@@ -14,6 +14,7 @@
 #include "app/sdl/window.h"
 #include "app_fixture.h"
 #include "platform/core/field.h"
+#include "platform/storage/files.h"
 
 using test_support::blue;
 using test_support::green;
@@ -82,6 +83,22 @@ TEST_F(RunTest, AHeadlessScreenshotNeedsNoDisplayAndTakesTheGivenSize) {
   EXPECT_EQ(app::run(o, "snek"), 2);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("missing"), std::string::npos) << err;
+}
+
+TEST_F(RunTest, AScreenshotThatCannotBeWrittenFailsTheRunAndLeavesNoPicture) {
+  app::Options o = options();
+  o.headless = true;
+  o.frames = 2;
+  o.screenshot = (content.dir / "shot.png").string();
+  // The write stops short of the rename, as on a full disk or a crash.
+  eng::storage::set_before_rename_hook([](const std::filesystem::path&) { return false; });
+  ::testing::internal::CaptureStderr();
+  int code = app::run(o, "snek");
+  std::string err = ::testing::internal::GetCapturedStderr();
+  eng::storage::set_before_rename_hook(nullptr);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.find("--screenshot"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(o.screenshot));
 }
 
 TEST_F(RunTest, TheWindowPlaysAScriptAndStopsAfterItsFrames) {

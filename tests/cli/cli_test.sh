@@ -22,6 +22,67 @@ expect_code 2 "unknown option" "$SNEK" --bogus
 grep -q -- "--bogus" "$tmp/err" || { echo "FAIL: unknown option not named"; fail=1; }
 expect_code 2 "bad value" "$SNEK" --headless --seconds abc
 expect_code 2 "bad size" "$SNEK" --headless --size 12
+# Numbers must be finite and in range, sizes exactly WxH, and a path option never empty
+# (an empty one would quietly fall back to a default such as the user's data folder).
+while IFS='|' read -r what args; do
+  # shellcheck disable=SC2086
+  eval "set -- $args"
+  expect_code 2 "$what" "$SNEK" --headless --content "$CONTENT" --scene lifecycle "$@"
+  [[ $(wc -l <"$tmp/err") -eq 1 ]] || { echo "FAIL: $what: not one line"; cat "$tmp/err"; fail=1; }
+done <<'CASES'
+dt nan|--dt nan
+dt inf|--dt inf
+seconds nan|--seconds nan
+seconds inf|--seconds -inf
+seconds past the range|--seconds 1e300
+size with junk|--size 16x16junk
+size without height|--size 1280x
+size without width|--size x720
+size signed|--size +64x64
+empty data folder|--data-dir ""
+empty dump|--dump ""
+empty scene|--scene ""
+empty screenshot|--screenshot ""
+empty input|--input ""
+CASES
+
+# Special files and failed writes: nothing blocks, nothing but a regular file is replaced,
+# and a dump that cannot be written fails the run without leaving a file.
+mkfifo "$tmp/fifo"
+expect_code 2 "script from a FIFO" timeout 20 "$SNEK" --headless --content "$CONTENT" \
+  --scene lifecycle --frames 1 --input "$tmp/fifo"
+grep -q "not a regular file" "$tmp/err" || { echo "FAIL: FIFO script not refused"; fail=1; }
+expect_code 1 "dump onto a FIFO" timeout 20 "$SNEK" --headless --content "$CONTENT" \
+  --scene lifecycle --frames 1 --dump "$tmp/fifo"
+[[ -p "$tmp/fifo" ]] || { echo "FAIL: the FIFO was replaced by the dump"; fail=1; }
+expect_code 1 "dump into a missing folder" "$SNEK" --headless --content "$CONTENT" \
+  --scene lifecycle --frames 1 --dump "$tmp/none/d.json"
+grep -q "cannot write the dump" "$tmp/err" || { echo "FAIL: dump failure not said"; fail=1; }
+printf '0 dump %s\n' "$tmp/none/mid.json" >"$tmp/dump.txt"
+expect_code 1 "scripted dump into a missing folder" "$SNEK" --headless --content "$CONTENT" \
+  --scene lifecycle --frames 2 --input "$tmp/dump.txt"
+ls "$tmp" | grep -q "json" && { echo "FAIL: a failed dump left a file"; ls "$tmp"; fail=1; }
+expect_code 2 "screenshot onto a FIFO" timeout 20 "$SNEK" --headless --content "$CONTENT" \
+  --scene lifecycle --frames 1 --screenshot "$tmp/fifo"
+[[ -p "$tmp/fifo" ]] || { echo "FAIL: the FIFO was replaced by the screenshot"; fail=1; }
+
+# The settings file: a FIFO in its place neither hangs the start nor is replaced, and a
+# save that fails fails the run.
+mkdir -p "$tmp/own/scenes" "$tmp/data"
+printf '{"objects": [{"name": "Settings", "components": [{"type": "SaveInfo"}]}]}' \
+  >"$tmp/own/scenes/settings.json"
+mkfifo "$tmp/data/playersketchInfo.dat"
+expect_code 1 "settings file is a FIFO" timeout 20 "$SNEK" --headless --content "$tmp/own" \
+  --scene settings --frames 1 --data-dir "$tmp/data"
+[[ -p "$tmp/data/playersketchInfo.dat" ]] || { echo "FAIL: the settings FIFO was replaced"; fail=1; }
+grep -q "cannot save the settings" "$tmp/err" || { echo "FAIL: failed save not said"; fail=1; }
+touch "$tmp/plain"
+expect_code 1 "settings folder cannot be made" "$SNEK" --headless --content "$tmp/own" \
+  --scene settings --frames 1 --data-dir "$tmp/plain/data"
+expect_code 0 "settings saved" "$SNEK" --headless --content "$tmp/own" \
+  --scene settings --frames 1 --data-dir "$tmp/fresh"
+[[ -f "$tmp/fresh/playersketchInfo.dat" ]] || { echo "FAIL: the settings were not saved"; fail=1; }
+
 expect_code 0 "help" "$SNEK" --help
 expect_code 0 "version" "$SNEK" --version
 grep -q "^snek " "$tmp/out" || { echo "FAIL: version text"; fail=1; }

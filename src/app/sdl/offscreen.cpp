@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <vector>
+
+#include "platform/storage/files.h"
+
 namespace app::sdl {
 
 std::unique_ptr<Offscreen> Offscreen::create(int width, int height, const DrawPaths& paths,
@@ -46,20 +50,44 @@ bool Offscreen::save_png(const std::filesystem::path& file, std::string& err) co
   return save_surface_png(surface_, file, err);
 }
 
+namespace {
+
+// An SDL stream that appends to a byte vector, so the PNG is whole in memory before a
+// single byte of it reaches the disk.
+SDL_RWops* vector_stream(std::vector<uint8_t>& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* c) -> Sint64 {
+    return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1)->size());
+  };
+  rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
+    auto* v = static_cast<std::vector<uint8_t>*>(c->hidden.unknown.data1);
+    const auto* b = static_cast<const uint8_t*>(p);
+    v->insert(v->end(), b, b + size * n);
+    return n;
+  };
+  rw->close = [](SDL_RWops* c) -> int {
+    SDL_FreeRW(c);
+    return 0;
+  };
+  return rw;
+}
+
+}  // namespace
+
 bool save_surface_png(SDL_Surface* s, const std::filesystem::path& file, std::string& err) {
-  std::filesystem::path tmp = file;
-  tmp += ".part";
-  if (IMG_SavePNG(s, tmp.c_str()) != 0) {
+  std::vector<uint8_t> png;
+  SDL_RWops* rw = vector_stream(png);
+  if (!rw || IMG_SavePNG_RW(s, rw, 1) != 0) {
     err = "cannot write " + file.string() + ": " + IMG_GetError();
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
     return false;
   }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    err = "cannot write " + file.string() + ": " + ec.message();
-    std::filesystem::remove(tmp, ec);
+  if (!eng::storage::write_file_atomic(file, png, err)) {
+    err = "cannot write " + file.string() + ": " + err;
     return false;
   }
   return true;

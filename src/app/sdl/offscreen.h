@@ -32,7 +32,8 @@ class Offscreen {
   uint32_t pixel(int x, int y) const;
 
   // Writes the surface as PNG, through a temporary file renamed over `file`, so a failed
-  // write never leaves a half-written picture in place of an old one.
+  // write never leaves a half-written picture in place of an old one; only a regular file
+  // (or nothing) at `file` is replaced.
   bool save_png(const std::filesystem::path& file, std::string& err) const;
 
  private:

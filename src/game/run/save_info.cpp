@@ -54,6 +54,7 @@ void SaveInfo::Save() {
       eng::storage::write_file_atomic(path, d.to_bytes(), err))
     return;
   std::cerr << "snek: cannot save the settings to " << path.string() << ": " << err << "\n";
+  engine().note_failed_write();
 }
 
 ENG_REGISTER_COMPONENT(SaveInfo);

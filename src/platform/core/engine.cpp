@@ -58,11 +58,13 @@ Engine::Engine(Config cfg) : cfg_(std::move(cfg)), rng_(cfg_.seed) {
   current_ = this;
 }
 
-Engine::~Engine() {
-  // The end of the application disables every enabled component while everything is
-  // still alive, so what a component keeps on disable (the settings file) is kept.
+void Engine::end_application() {
   for (size_t i = 0; i < components_.size(); ++i)
     if (Component* c = components_[i]; c && c->alive()) disable_component(c);
+}
+
+Engine::~Engine() {
+  end_application();
   // Routine frames first: their locals may hold references into objects.
   for (auto& e : routines_) {
     if (e.rec->h) e.rec->h.destroy();

@@ -160,6 +160,15 @@ class Engine {
     return it == system_index_.end() ? nullptr : static_cast<S*>(it->second);
   }
 
+  // ---- the end
+  // The end of the application: every enabled component is disabled while everything is
+  // still alive, so what one keeps on disable (the settings file) is kept. The destructor
+  // does it too; calling it first lets the caller see how the saves went.
+  void end_application();
+  // A write the player relies on failed (it has said why); the run then fails too.
+  void note_failed_write() { ++failed_writes_; }
+  int failed_writes() const { return failed_writes_; }
+
   // ---- the frame
   void step(float dt);
   // Draw in this frame's step 7 (a screenshot or a window frame).
@@ -231,6 +240,7 @@ class Engine {
   double time_ = 0, real_time_ = 0;
   float dt_ = 0, unscaled_dt_ = 0, time_scale_ = 1;
   int64_t frame_ = 0;
+  int failed_writes_ = 0;
   std::mt19937_64 rng_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;  // every object, owner of all
