@@ -198,14 +198,33 @@ void Input::route_pointers() {
   }
 }
 
+namespace {
+
+// "#" opens a comment at the start of a line or after white space only, so a path such as
+// "/Mice/Mouse#2" survives.
+void cut_comment(std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      line.resize(i);
+      return;
+    }
+}
+
+}  // namespace
+
 bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, std::string& err) {
+  if (text.size() > kMaxScriptBytes) {
+    err = "the script is " + std::to_string(text.size()) + " bytes long, more than the " +
+          std::to_string(kMaxScriptBytes) + " allowed";
+    return false;
+  }
   std::istringstream in(text);
   std::string line;
   int n = 0;
   double last = 0;
   while (std::getline(in, line)) {
     ++n;
-    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    cut_comment(line);
     std::istringstream ls(line);
     std::string t;
     if (!(ls >> t)) continue;
@@ -213,8 +232,9 @@ bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, 
     ev.line = n;
     char* end = nullptr;
     ev.time = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0' || !(ev.time >= 0)) {
-      err = "line " + std::to_string(n) + ": \"" + t + "\" is not a time in seconds";
+    if (end == t.c_str() || *end != '\0' || !(ev.time >= 0 && ev.time <= kMaxScriptTime)) {
+      err = "line " + std::to_string(n) + ": \"" + t + "\" is not a time in seconds (0 to " +
+            std::to_string(static_cast<long long>(kMaxScriptTime)) + ")";
       return false;
     }
     if (ev.time < last) {
@@ -259,9 +279,10 @@ bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, 
       if (ev.args.size() != 1 && ev.args.size() != 3) return want(1, 1);
       for (size_t i = 1; i < ev.args.size(); ++i) {
         char* e2 = nullptr;
-        std::strtod(ev.args[i].c_str(), &e2);
-        if (*e2 != '\0') {
-          err = "line " + std::to_string(n) + ": \"" + ev.args[i] + "\" is not a number";
+        double v = std::strtod(ev.args[i].c_str(), &e2);
+        if (e2 == ev.args[i].c_str() || *e2 != '\0' || !(v >= -1 && v <= 1)) {
+          err = "line " + std::to_string(n) + ": \"" + ev.args[i] +
+                "\" is not a deflection from -1 to 1";
           return false;
         }
       }

@@ -146,6 +146,11 @@ struct ScriptEvent {
   int line;
 };
 
+// What a script may hold: its size bounds the memory a run spends on it, and a time past
+// the longest run a command line can ask for (--seconds) could never fire.
+constexpr size_t kMaxScriptBytes = 4 * 1024 * 1024;
+constexpr double kMaxScriptTime = 1e7;
+
 // Parses a script; on a fault returns false with err naming the line.
 bool parse_input_script(const std::string& text, std::vector<ScriptEvent>& out, std::string& err);
 
