@@ -2,6 +2,8 @@
 #include "platform/core/scene.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <sstream>
@@ -14,31 +16,42 @@ namespace eng {
 
 namespace {
 
-using storage::ReadResult;
-
-ReadResult read_content(const std::filesystem::path& p, std::string& out, std::string& why) {
-  return storage::read_file(p, out, why, storage::kMaxContentBytes);
+// Scenes and prefabs are read like every other outside file: a regular file only (a FIFO
+// in its place must not stall the game), of bounded size.
+bool read_text(const std::filesystem::path& p, std::string& out, std::string& err) {
+  std::vector<uint8_t> bytes;
+  switch (storage::read_file(p, bytes, err, kMaxSceneBytes)) {
+    case storage::ReadResult::ok:
+      out.assign(bytes.begin(), bytes.end());
+      return true;
+    case storage::ReadResult::missing:
+      err = "no such file";
+      return false;
+    default:
+      return false;
+  }
 }
 
-bool split_index(std::string_view seg, std::string_view& name, int& index) {
+// An index past any sibling count ("#99999999999") finds nothing rather than overflowing.
+void split_index(std::string_view seg, std::string_view& name, size_t& index) {
   name = seg;
   index = 0;
   size_t hash = seg.rfind('#');
-  if (hash == std::string_view::npos) return true;
+  if (hash == std::string_view::npos) return;
   std::string_view num = seg.substr(hash + 1);
   if (num.empty() ||
       !std::all_of(num.begin(), num.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return true;
+    return;
   name = seg.substr(0, hash);
-  index = std::stoi(std::string(num));
-  return true;
+  auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), index);
+  if (ec != std::errc()) index = SIZE_MAX;
 }
 
 GameObject* child_named(const std::vector<GameObject*>& level, std::string_view seg) {
   std::string_view name;
-  int want;
+  size_t want;
   split_index(seg, name, want);
-  int seen = 0;
+  size_t seen = 0;
   for (GameObject* o : level) {
     if (!o->alive() || o->name() != name) continue;
     if (seen++ == want) return o;
@@ -120,6 +133,52 @@ Object* resolve_path(Engine& e, const std::vector<GameObject*>& roots, GameObjec
   return nullptr;
 }
 
+namespace {
+
+// Reads and parses one scene or prefab file; on a fault err is the reason (without the
+// file name, which the caller puts first).
+bool read_document(const std::filesystem::path& full, Json& doc, std::string& err) {
+  std::string text;
+  if (!read_text(full, text, err)) return false;
+  doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    // Parse again for the library's account of where it went wrong.
+    try {
+      (void)Json::parse(text);
+    } catch (const Json::parse_error& ex) {
+      err = std::string("not valid JSON: ") + ex.what();
+      return false;
+    }
+    err = "not valid JSON";
+    return false;
+  }
+  if (!json_depth_ok(doc, kMaxJsonDepth)) {
+    err = "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
+    return false;
+  }
+  return true;
+}
+
+std::string string_or(const Json& j, const char* key, const std::string& otherwise) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : otherwise;
+}
+
+}  // namespace
+
+bool json_depth_ok(const Json& j, size_t max_depth) {
+  // Iterative on purpose: the point is to refuse documents that recursion would choke on.
+  std::vector<std::pair<const Json*, size_t>> todo{{&j, 1}};
+  while (!todo.empty()) {
+    auto [v, depth] = todo.back();
+    todo.pop_back();
+    if (!v->is_structured()) continue;
+    if (depth > max_depth) return false;
+    for (const Json& c : *v) todo.emplace_back(&c, depth + 1);
+  }
+  return true;
+}
+
 Json path_json(Object* o) {
   if (!o || !o->alive()) return nullptr;
   auto obj_path = [](GameObject* g) -> std::string {
@@ -172,6 +231,10 @@ class SceneBuilder {
   std::vector<GameObject*> roots;
 
   void build_roots(const Json& doc, const std::string& file) {
+    if (!json_depth_ok(doc, kMaxJsonDepth)) {
+      fail(file, "", "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
+      return;
+    }
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
       fail(file, "", "a scene is an object with an \"objects\" array");
       return;
@@ -205,7 +268,7 @@ class SceneBuilder {
     for (Pending& p : pending_) {
       FieldSlot slot;
       if (!find_field(*p.comp, p.field, slot)) continue;  // checked when recorded
-      Ctx ctx(e_, all_roots, p.comp->game_object_ptr(), template_);
+      Ctx ctx(e_, all_roots, p.comp->game_object_ptr(), template_ || p.in_prefab);
       std::string err;
       if (!slot.type->from_json(slot.value, p.value, ctx, err))
         fail(p.file, p.path, std::string(p.comp->type_name()) + "." + p.field + ": " + err);
@@ -224,6 +287,9 @@ class SceneBuilder {
     std::string field;
     Json value;
     std::string file, path;
+    // Written in a prefab file: a template is copied into any scene, so it may not name
+    // scene objects by absolute path, whether it is loaded alone or placed in a scene.
+    bool in_prefab;
   };
 
   struct Ctx final : LoadContext {
@@ -254,15 +320,9 @@ class SceneBuilder {
       doc = it->second;
       return true;
     }
-    std::string text, why;
-    if (read_content(e_.content_dir() / file, text, why) != ReadResult::ok) {
-      fail(file, "", why.empty() ? "cannot read the file" : "cannot read the file: " + why);
-      return false;
-    }
-    try {
-      doc = Json::parse(text);
-    } catch (const Json::parse_error& ex) {
-      fail(file, "", std::string("not valid JSON: ") + ex.what());
+    std::string err;
+    if (!read_document(e_.content_dir() / file, doc, err)) {
+      fail(file, "", err);
       return false;
     }
     cache_[file] = doc;
@@ -342,9 +402,10 @@ class SceneBuilder {
       if (it != index_.end()) {
         pending_[it->second].value = v;
         pending_[it->second].file = file;
+        pending_[it->second].in_prefab = !stack_.empty();
       } else {
         index_[key] = pending_.size();
-        pending_.push_back({c, k, v, file, path});
+        pending_.push_back({c, k, v, file, path, !stack_.empty()});
       }
     }
   }
@@ -378,8 +439,7 @@ class SceneBuilder {
       fail(file, parent_path, "an object entry must be a JSON object");
       return nullptr;
     }
-    std::string name = j.value("name", std::string("GameObject"));
-    if (j.contains("name") && !j["name"].is_string()) name = "GameObject";
+    std::string name = string_or(j, "name", "GameObject");  // a wrong type is said below
     if (j.contains("prefab")) return build_instance(j, parent, file, parent_path);
     std::string path = parent_path + "/" + name;
     GameObject* g = make_object(name, parent);
@@ -421,8 +481,8 @@ class SceneBuilder {
     GameObject* g = build(doc, parent, pfile, parent_path);
     stack_.pop_back();
     if (!g) return nullptr;
-    if (!j.contains("name")) g->name_ = doc.value("name", pname);
-    std::string path = parent_path + "/" + j.value("name", g->name_);
+    if (!j.contains("name")) g->name_ = string_or(doc, "name", pname);
+    std::string path = parent_path + "/" + string_or(j, "name", g->name_);
     for (auto& [k, v] : j.items()) {
       if (k == "prefab" || k == "overrides" || k == "components" || k == "children" ||
           k == "comment")
@@ -451,7 +511,11 @@ class SceneBuilder {
         fail(file, path, "an override must be a JSON object");
         continue;
       }
-      std::string rel = o.value("path", std::string());
+      if (o.contains("path") && !o["path"].is_string()) {
+        fail(file, path, "override: path: expected a path below the instance");
+        continue;
+      }
+      std::string rel = string_or(o, "path", "");
       GameObject* target = root;
       std::string_view rest = rel;
       while (target && !rest.empty()) {
@@ -477,10 +541,22 @@ class SceneBuilder {
         }
       }
       if (o.contains("component")) {
-        std::string type = o["component"].is_string() ? o["component"].get<std::string>() : "";
-        int index = o.value("index", 0);
+        if (!o["component"].is_string()) {
+          fail(file, tpath, "override: component: expected a component type");
+          continue;
+        }
+        std::string type = o["component"].get<std::string>();
+        long long index = 0;
+        if (o.contains("index")) {
+          const Json& ij = o["index"];
+          if (!ij.is_number_integer() || ij.get<long long>() < 0 || ij.get<long long>() > INT32_MAX) {
+            fail(file, tpath, "override: index: expected a whole number from 0");
+            continue;
+          }
+          index = ij.get<long long>();
+        }
         Component* c = nullptr;
-        int seen = 0;
+        long long seen = 0;
         for (auto& comp : target->components_)
           if (type == comp->type_name() && seen++ == index) {
             c = comp.get();
@@ -569,38 +645,21 @@ void Engine::load_scene_now(const std::string& name) {
   std::string file = "scenes/" + name + ".json";
   if (name.empty() || name.find("..") != std::string::npos || name[0] == '/')
     throw SceneError(file + ": not a scene name");
-  std::string text, why;
-  switch (read_content(cfg_.content_dir / file, text, why)) {
-    case ReadResult::ok:
-      break;
-    case ReadResult::missing:
-      throw SceneError(file + ": no such scene (looked in " +
-                       (cfg_.content_dir / "scenes").string() + ")");
-    case ReadResult::failed:
-      throw SceneError(file + ": cannot be read: " + why);
-  }
   Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& ex) {
-    throw SceneError(file + ": not valid JSON: " + ex.what());
+  std::string err;
+  if (!read_document(cfg_.content_dir / file, doc, err)) {
+    if (err == "no such file")
+      err = "no such scene (looked in " + (cfg_.content_dir / "scenes").string() + ")";
+    throw SceneError(file + ": " + err);
   }
   load_scene_json(name, doc);
 }
 
 std::vector<std::string> Engine::validate_scene(const std::string& name) {
   std::string file = "scenes/" + name + ".json";
-  std::string text, why;
-  switch (read_content(cfg_.content_dir / file, text, why)) {
-    case ReadResult::ok:
-      break;
-    case ReadResult::missing:
-      return {file + ": no such scene"};
-    case ReadResult::failed:
-      return {file + ": cannot be read: " + why};
-  }
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) return {file + ": not valid JSON"};
+  Json doc;
+  std::string err;
+  if (!read_document(cfg_.content_dir / file, doc, err)) return {file + ": " + err};
   SceneBuilder b(*this, false);
   b.origin_file_ = file;
   b.build_roots(doc, file);

@@ -15,6 +15,15 @@
 
 namespace eng {
 
+// What the loader accepts of a scene or prefab file: its size, and how deeply its JSON
+// may nest (the deepest authored file nests 16 levels; an object is two levels below its
+// parent). Past either the file is refused, never half-read.
+constexpr size_t kMaxSceneBytes = 64 * 1024 * 1024;
+constexpr size_t kMaxJsonDepth = 100;
+
+// True when no array or object in j lies more than max_depth levels deep.
+bool json_depth_ok(const Json& j, size_t max_depth);
+
 // Finds "/A/B#1/C" among the given roots.
 GameObject* find_in(const std::vector<GameObject*>& roots, std::string_view path);
 

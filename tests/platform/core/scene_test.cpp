@@ -2,6 +2,9 @@
 // --set, and the one-instance rule of surviving handles across loads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -40,6 +43,14 @@ struct Content : ::testing::Test {
   std::string load_error(const std::string& scene) {
     try {
       e->load_scene_now(scene);
+    } catch (const eng::SceneError& ex) {
+      return ex.what();
+    }
+    return "";
+  }
+  std::string load_error_json(const std::string& text) {
+    try {
+      e->load_scene_json("given", Json::parse(text));
     } catch (const eng::SceneError& ex) {
       return ex.what();
     }
@@ -111,7 +122,10 @@ void PrintTo(const BadScene& c, std::ostream* os) { *os << c.name; }
 class SceneErrors : public Content, public ::testing::WithParamInterface<BadScene> {};
 
 TEST_P(SceneErrors, NameFileObjectAndReason) {
-  write("scenes/prefabs/thing.json", R"({"name": "Thing", "children": [{"name": "Part"}]})");
+  write("scenes/prefabs/thing.json",
+        R"({"name": "Thing", "components": [{"type": "Probe"}], "children": [{"name": "Part"}]})");
+  write("scenes/prefabs/absref.json",
+        R"({"name": "AbsRef", "components": [{"type": "Probe", "target": "/Abs"}]})");
   write("scenes/bad.json", GetParam().scene);
   std::string err = load_error("bad");
   EXPECT_NE(err.find(GetParam().expect), std::string::npos) << err;
@@ -142,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"objects": [{"name": "A", "components": [{"type": "Probe", "buddy": "/A:Nope"}]}]})",
             "the object has no Nope"},
         BadScene{"prefab", R"({"objects": [{"prefab": "missing"}]})",
-                 "scenes/prefabs/missing.json: /: cannot read the file"},
+                 "scenes/prefabs/missing.json: /: no such file"},
         BadScene{
             "override path",
             R"({"objects": [{"prefab": "thing", "overrides": [{"path": "Nope", "active": false}]}]})",
@@ -150,13 +164,75 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"transform", R"({"objects": [{"name": "A", "position": [1]}]})",
                  "/A: position: expected an array of 2 to 3 numbers"},
         BadScene{"key", R"({"objects": [{"name": "A", "colour": 1}]})",
-                 "/A: unknown key \"colour\""}),
+                 "/A: unknown key \"colour\""},
+        // A value of the wrong type anywhere is a load error, never an exception.
+        BadScene{"name type", R"({"objects": [{"name": 7}]})", "/GameObject: name: expected a string"},
+        BadScene{"instance name type", R"({"objects": [{"prefab": "thing", "name": []}]})",
+                 "/Thing: name: expected a string"},
+        BadScene{"prefab type", R"({"objects": [{"prefab": 3}]})", "prefab: expected a prefab name"},
+        BadScene{"override path type",
+                 R"({"objects": [{"prefab": "thing", "overrides": [{"path": 1, "active": false}]}]})",
+                 "/Thing: override: path: expected a path"},
+        BadScene{"override component type",
+                 R"({"objects": [{"prefab": "thing", "overrides": [{"component": 2, "fields": {}}]}]})",
+                 "/Thing: override: component: expected a component type"},
+        BadScene{"override index negative",
+                 R"({"objects": [{"prefab": "thing", "overrides": [{"component": "Probe", "index": -1}]}]})",
+                 "/Thing: override: index: expected a whole number from 0"},
+        BadScene{"override index fraction",
+                 R"({"objects": [{"prefab": "thing", "overrides": [{"component": "Probe", "index": 0.5}]}]})",
+                 "override: index: expected a whole number from 0"},
+        BadScene{"override index huge",
+                 R"({"objects": [{"prefab": "thing", "overrides": [{"component": "Probe", "index": 99999999999}]}]})",
+                 "override: index: expected a whole number from 0"},
+        BadScene{"children type", R"({"objects": [{"name": "A", "children": {"name": "B"}}]})",
+                 "/A: children: expected an array"},
+        BadScene{"components type", R"({"objects": [{"name": "A", "components": "Probe"}]})",
+                 "/A: components: expected an array"},
+        BadScene{"enabled type",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "enabled": 1}]}]})",
+                 "/A: Probe.enabled: expected true or false"},
+        // An index past any count of siblings finds nothing instead of overflowing.
+        BadScene{"huge path index",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "/A#99999999999999999999"}]}]})",
+                 "reference \"/A#99999999999999999999\" leads to no object"},
+        // A template is copied into any scene: placed in one, it still may not name scene
+        // objects by absolute path.
+        BadScene{"absolute in placed prefab", R"({"objects": [{"name": "Abs"}, {"prefab": "absref"}]})",
+                 "scenes/prefabs/absref.json: /AbsRef: Probe.target: a prefab may not refer"}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& c : n)
         if (c == ' ') c = '_';
       return n;
     });
+
+// What is too big, too deep or not a file at all is refused with the reason.
+TEST_F(Content, DeepFoldersAndSpecialFilesAreRefusedNotFollowed) {
+  std::string deep = "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Probe\", \"numbers\": ";
+  for (int i = 0; i < 20000; ++i) deep += "[";
+  for (int i = 0; i < 20000; ++i) deep += "]";
+  deep += "}]}]}";
+  write("scenes/deep.json", deep);
+  EXPECT_NE(load_error("deep").find("scenes/deep.json: nested more than 100 levels deep"),
+            std::string::npos);
+  std::string children = "{\"objects\": [";
+  for (int i = 0; i < 20000; ++i) children += "{\"name\": \"A\", \"children\": [";
+  for (int i = 0; i < 20000; ++i) children += "]}";
+  children += "]}";
+  EXPECT_NE(load_error_json(children).find("nested more than"), std::string::npos);
+
+  fs::create_directory(dir / "scenes" / "prefabs" / "folder.json");
+  write("scenes/uses.json", R"({"objects": [{"prefab": "folder"}]})");
+  EXPECT_NE(load_error("uses").find("scenes/prefabs/folder.json: /: is not a regular file"),
+            std::string::npos);
+  ASSERT_EQ(::mkfifo((dir / "scenes" / "fifo.json").c_str(), 0644), 0);
+  EXPECT_NE(load_error("fifo").find("scenes/fifo.json: is not a regular file"), std::string::npos);
+  auto faults = eng::check_content(*e);
+  EXPECT_EQ(std::count_if(faults.begin(), faults.end(),
+                          [](auto& f) { return f.find("is not a regular file") != f.npos; }),
+            2) << "--check says the same";
+}
 
 TEST_F(Content, MissingSceneSaysWhereItLooked) {
   EXPECT_NE(load_error("nowhere").find("scenes/nowhere.json: no such scene"), std::string::npos);
