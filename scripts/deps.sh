@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth time
   python3
+  clang libclang-rt-14-dev
 )
 
 missing=()
