@@ -15,7 +15,9 @@ bool write_dump(eng::Engine& e, const std::string& file, const std::string& note
   std::string text = state.dump(2) + "\n";
   if (file == "-") {
     std::cout << text << std::flush;
-    return static_cast<bool>(std::cout);
+    if (std::cout) return true;
+    std::cerr << "snek: cannot write the dump to the standard output\n";
+    return false;
   }
   std::string err;
   if (!eng::storage::write_file_atomic(

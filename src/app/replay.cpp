@@ -13,19 +13,12 @@
 
 namespace app {
 
-namespace {
-
-// A script is text a person could have written; anything larger is not one.
-constexpr size_t kMaxScriptBytes = 64u << 20;
-
-}  // namespace
-
 int ScriptPlayer::load(const std::string& file) {
   file_ = file;
   if (file.empty()) return -1;
   std::vector<uint8_t> bytes;
   std::string err;
-  if (eng::storage::read_file(file, bytes, err, kMaxScriptBytes) != eng::storage::ReadResult::ok) {
+  if (eng::storage::read_file(file, bytes, err, eng::kMaxScriptBytes) != eng::storage::ReadResult::ok) {
     std::cerr << "snek: " << file << ": " << (err.empty() ? "cannot be read" : err) << "\n";
     return 2;
   }

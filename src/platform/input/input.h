@@ -146,9 +146,10 @@ struct ScriptEvent {
   int line;
 };
 
-// What a script may hold: its size bounds the memory a run spends on it, and a time past
-// the longest run a command line can ask for (--seconds) could never fire.
-constexpr size_t kMaxScriptBytes = 4 * 1024 * 1024;
+// What a script may hold: its size bounds the memory a run spends on it (a recording of a
+// long run of play stays well below it), and a time past the longest run a command line
+// can ask for (--seconds) could never fire.
+constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;
 constexpr double kMaxScriptTime = 1e7;
 
 // Parses a script; on a fault returns false with err naming the line.
