@@ -46,6 +46,13 @@ empty screenshot|--screenshot ""
 empty input|--input ""
 CASES
 
+# A value set from outside passes the same checks as one in a scene file.
+for set in 'CoStuff.mouse=2147483647' 'ObjectPooler.amountToPool=2000000000' 'SnekHead.hunger=1e39'; do
+  expect_code 2 "--set $set" "$SNEK" --headless --content "$CONTENT" --scene meadow --frames 1 \
+    --data-dir "$tmp/setdata" --set "$set"
+  grep -q "must be 0 to\|out of range" "$tmp/err" || { echo "FAIL: --set $set: no reason"; cat "$tmp/err"; fail=1; }
+done
+
 # Special files and failed writes: nothing blocks, nothing but a regular file is replaced,
 # and a dump that cannot be written fails the run without leaving a file.
 mkfifo "$tmp/fifo"
@@ -68,13 +75,13 @@ expect_code 2 "screenshot onto a FIFO" timeout 20 "$SNEK" --headless --content "
 
 # The settings file: a FIFO in its place neither hangs the start nor is replaced, and a
 # save that fails fails the run.
-mkdir -p "$tmp/own/scenes" "$tmp/data"
+mkdir -p "$tmp/own/scenes" "$tmp/fifodata"
 printf '{"objects": [{"name": "Settings", "components": [{"type": "SaveInfo"}]}]}' \
   >"$tmp/own/scenes/settings.json"
-mkfifo "$tmp/data/playersketchInfo.dat"
+mkfifo "$tmp/fifodata/playersketchInfo.dat"
 expect_code 1 "settings file is a FIFO" timeout 20 "$SNEK" --headless --content "$tmp/own" \
-  --scene settings --frames 1 --data-dir "$tmp/data"
-[[ -p "$tmp/data/playersketchInfo.dat" ]] || { echo "FAIL: the settings FIFO was replaced"; fail=1; }
+  --scene settings --frames 1 --data-dir "$tmp/fifodata"
+[[ -p "$tmp/fifodata/playersketchInfo.dat" ]] || { echo "FAIL: the settings FIFO was replaced"; fail=1; }
 grep -q "cannot save the settings" "$tmp/err" || { echo "FAIL: failed save not said"; fail=1; }
 touch "$tmp/plain"
 expect_code 1 "settings folder cannot be made" "$SNEK" --headless --content "$tmp/own" \

@@ -2,6 +2,7 @@
 // active in the scene) and never destroyed, so dropping a mark costs no creation.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -28,7 +29,17 @@ class ObjectPoolerT : public eng::Component {
     v("shouldExpand", shouldExpand);
   }
 
+  // Copies are made up front at start: a pool asked for billions would hang the load and
+  // then run out of memory, so a size past this is a load error.
+  static constexpr int kMaxPool = 10'000;
+
   void awake() override { eng::claim_handle(SharedInstance, static_cast<Self*>(this)); }
+
+  void validate(std::vector<std::string>& problems) const override {
+    if (amountToPool < 0 || amountToPool > kMaxPool)
+      problems.push_back("amountToPool is " + std::to_string(amountToPool) + "; it must be 0 to " +
+                         std::to_string(kMaxPool));
+  }
 
   void start() override {
     pooledObjects.clear();

@@ -1,6 +1,7 @@
 #include "game/run/co_stuff.h"
 
 #include <string>
+#include <utility>
 
 #include "game/run/play_state.h"
 #include "platform/core/handles.h"
@@ -15,6 +16,21 @@ void CoStuff::validate(std::vector<std::string>& problems) const {
   if (Daystuff.size() < static_cast<size_t>(kSlots))
     problems.push_back("Daystuff has " + std::to_string(Daystuff.size()) +
                        " time slots; at least " + std::to_string(kSlots) + " are needed");
+  // The counters only ever grow by small steps, so a start far below the top of an int
+  // keeps every run clear of overflow.
+  const std::pair<const char*, int> counters[] = {
+      {"Day", Day},   {"current", current}, {"egg", egg},     {"buns", buns},       {"mouse", mouse},
+      {"bird", bird}, {"offspring", offspring}, {"score", score}, {"Spoints", Spoints}};
+  for (auto [name, value] : counters)
+    if (value < 0 || value > kMaxCount)
+      problems.push_back(std::string(name) + " is " + std::to_string(value) + "; it must be 0 to " +
+                         std::to_string(kMaxCount));
+  for (size_t i = 0; i < Daystuff.size(); ++i)
+    if (Daystuff[i] < kNothing || Daystuff[i] > kMouse) {
+      problems.push_back("Daystuff[" + std::to_string(i) + "] is " + std::to_string(Daystuff[i]) +
+                         ", not an event code (0 to 5)");
+      break;
+    }
 }
 
 int CoStuff::slot() const {

@@ -18,6 +18,8 @@ class CoStuff : public eng::Component {
   static inline eng::Ref<CoStuff> cs;
   // The score screen reads this many slots.
   static constexpr int kSlots = 200;
+  // The most any counter may start at (from a scene or --set).
+  static constexpr int kMaxCount = 1'000'000;
 
   int Day = 1;
   std::vector<int> Daystuff;

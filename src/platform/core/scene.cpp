@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -159,12 +161,37 @@ bool read_document(const std::filesystem::path& full, Json& doc, std::string& er
   return true;
 }
 
+// The keys of an object entry that read_transform takes.
+bool is_transform_key(std::string_view k) {
+  return k == "position" || k == "rotation" || k == "scale" || k == "active" || k == "tag" ||
+         k == "name";
+}
+
 std::string string_or(const Json& j, const char* key, const std::string& otherwise) {
   auto it = j.find(key);
   return it != j.end() && it->is_string() ? it->get<std::string>() : otherwise;
 }
 
 }  // namespace
+
+bool numbers_fit(const Json& j, std::string& err) {
+  std::vector<const Json*> todo{&j};
+  while (!todo.empty()) {
+    const Json* v = todo.back();
+    todo.pop_back();
+    if (v->is_structured()) {
+      for (const Json& c : *v) todo.push_back(&c);
+    } else if (v->is_number_unsigned()) {
+      if (v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+        return err = "the number " + v->dump() + " is out of range", false;
+    } else if (v->is_number_float()) {
+      double d = v->get<double>();
+      if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        return err = "the number " + v->dump() + " is out of range", false;
+    }
+  }
+  return true;
+}
 
 bool json_depth_ok(const Json& j, size_t max_depth) {
   // Iterative on purpose: the point is to refuse documents that recursion would choke on.
@@ -270,7 +297,7 @@ class SceneBuilder {
       if (!find_field(*p.comp, p.field, slot)) continue;  // checked when recorded
       Ctx ctx(e_, all_roots, p.comp->game_object_ptr(), template_ || p.in_prefab);
       std::string err;
-      if (!slot.type->from_json(slot.value, p.value, ctx, err))
+      if (!numbers_fit(p.value, err) || !slot.type->from_json(slot.value, p.value, ctx, err))
         fail(p.file, p.path, std::string(p.comp->type_name()) + "." + p.field + ": " + err);
     }
     for (GameObject* r : roots) validate(r);
@@ -344,6 +371,7 @@ class SceneBuilder {
   bool read_transform(GameObject* g, const std::string& key, const Json& v, const std::string& file,
                       const std::string& path) {
     std::string err;
+    if (is_transform_key(key) && !numbers_fit(v, err)) return fail(file, path, key + ": " + err), false;
     float f[3] = {0, 0, 0};
     if (key == "position") {
       if (!json_to_floats(v, f, 2, 3, err)) return fail(file, path, "position: " + err), false;
@@ -445,9 +473,7 @@ class SceneBuilder {
     GameObject* g = make_object(name, parent);
     for (auto& [k, v] : j.items()) {
       if (k == "components" || k == "children" || k == "comment") continue;
-      if (!read_transform(g, k, v, file, path) &&
-          !(k == "position" || k == "rotation" || k == "scale" || k == "active" || k == "tag" ||
-            k == "name"))
+      if (!read_transform(g, k, v, file, path) && !is_transform_key(k))
         fail(file, path, "unknown key \"" + k + "\"");
     }
     if (j.contains("components")) add_components(g, j["components"], file, path);
@@ -487,9 +513,7 @@ class SceneBuilder {
       if (k == "prefab" || k == "overrides" || k == "components" || k == "children" ||
           k == "comment")
         continue;
-      if (!read_transform(g, k, v, file, path) &&
-          !(k == "position" || k == "rotation" || k == "scale" || k == "active" || k == "tag" ||
-            k == "name"))
+      if (!read_transform(g, k, v, file, path) && !is_transform_key(k))
         fail(file, path, "unknown key \"" + k + "\"");
     }
     if (j.contains("overrides")) apply_overrides(g, j["overrides"], file, path);
@@ -535,8 +559,7 @@ class SceneBuilder {
           continue;
         if (k == "enabled") continue;
         if (!read_transform(target, k, v, file, tpath)) {
-          if (!(k == "position" || k == "rotation" || k == "scale" || k == "active" || k == "tag" ||
-                k == "name"))
+          if (!is_transform_key(k))
             fail(file, tpath, "override: unknown key \"" + k + "\"");
         }
       }

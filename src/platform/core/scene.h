@@ -21,6 +21,11 @@ namespace eng {
 constexpr size_t kMaxSceneBytes = 64 * 1024 * 1024;
 constexpr size_t kMaxJsonDepth = 100;
 
+// Every number read from outside must fit the fields it can reach: a float past 3.4e38
+// would become infinity (and positions NaN a few frames later), a whole number past
+// 2^63 would wrap round. False, with err naming the number, when one does not.
+bool numbers_fit(const Json& j, std::string& err);
+
 // True when no array or object in j lies more than max_depth levels deep.
 bool json_depth_ok(const Json& j, size_t max_depth);
 

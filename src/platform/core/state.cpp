@@ -112,6 +112,7 @@ struct SetCtx final : LoadContext {
 
 std::string set_object_prop(GameObject* g, const std::string& field, const Json& v) {
   std::string err;
+  if (!numbers_fit(v, err)) return field + ": " + err;
   float f[3] = {0, 0, 0};
   if (field == "position") {
     f[2] = g->position().z;
@@ -145,11 +146,19 @@ std::string set_field(Engine& e, Component* c, const std::string& field, const s
     return std::string(c->type_name()) + " has no field \"" + field + "\"";
   SetCtx ctx(e, c->game_object_ptr());
   std::string err;
-  if (slot.type->from_json(slot.value, value_text_to_json(text), ctx, err)) return {};
+  const Json value = value_text_to_json(text);
+  const std::string where = std::string(c->type_name()) + "." + field + ": ";
+  if (!numbers_fit(value, err)) return where + err;
   std::string err2;
   // A text that happens to parse as a number may still be meant as a string.
-  if (slot.type->from_json(slot.value, Json(text), ctx, err2)) return {};
-  return std::string(c->type_name()) + "." + field + ": " + err;
+  if (!slot.type->from_json(slot.value, value, ctx, err) &&
+      !slot.type->from_json(slot.value, Json(text), ctx, err2))
+    return where + err;
+  // The same checks as a load: a value the rules cannot work with stops the run.
+  std::vector<std::string> problems;
+  c->validate(problems);
+  if (!problems.empty()) return std::string(c->type_name()) + ": " + problems.front();
+  return {};
 }
 
 }  // namespace

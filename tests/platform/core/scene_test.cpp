@@ -192,6 +192,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"enabled type",
                  R"({"objects": [{"name": "A", "components": [{"type": "Probe", "enabled": 1}]}]})",
                  "/A: Probe.enabled: expected true or false"},
+        // Numbers must fit the field they reach: no float turned infinite, no whole number
+        // wrapped round, no pool that hangs the load.
+        BadScene{"float overflow",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Camera", "orthographicSize": 1e39}]}]})",
+                 "/A: Camera.orthographicSize: the number 1e+39 is out of range"},
+        BadScene{"position overflow", R"({"objects": [{"name": "A", "position": [1, 1e39]}]})",
+                 "/A: position: the number 1e+39 is out of range"},
+        BadScene{"rotation overflow", R"({"objects": [{"name": "A", "rotation": -4e38}]})",
+                 "/A: rotation: the number -4e+38 is out of range"},
+        BadScene{"whole number wraps",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "counter": 18446744073709551615}]}]})",
+                 "/A: Probe.counter: the number 18446744073709551615 is out of range"},
+        BadScene{"whole number past int",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "counter": 2147483648}]}]})",
+                 "/A: Probe.counter: whole number out of range"},
+        BadScene{"pool too big",
+                 R"({"objects": [{"name": "A", "components": [{"type": "ObjectPooler", "amountToPool": 2000000000}]}]})",
+                 "/A: ObjectPooler: amountToPool is 2000000000; it must be 0 to 10000"},
         // An index past any count of siblings finds nothing instead of overflowing.
         BadScene{"huge path index",
                  R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "/A#99999999999999999999"}]}]})",
@@ -369,6 +387,10 @@ TEST_F(Content, DumpAndSet) {
   EXPECT_NE(eng::apply_assignment(*e, "Probe.counter=abc"), "");
   EXPECT_NE(eng::apply_assignment(*e, "/Missing.active=true"), "");
   EXPECT_NE(eng::apply_assignment(*e, "no-equals"), "");
+  // Out of range from outside, as from a file: refused, and the value kept.
+  for (const char* bad : {"/A.position=1e39,0", "/A.rotation=1e300", "Probe.counter=18446744073709551615",
+                          "Probe.counter=2147483648", "/A:Probe.numbers=[1, 1e40]"})
+    EXPECT_NE(eng::apply_assignment(*e, bad).find("out of range"), std::string::npos) << bad;
 
   auto d = eng::dump_state(*e);
   EXPECT_EQ(d["scene"], "s");
