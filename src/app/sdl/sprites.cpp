@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kMaxSide = 4096;
 
+
 bool read_file(const std::filesystem::path& p, std::string& out) {
   std::string why;
   return eng::storage::read_file(p, out, why, eng::storage::kMaxContentBytes) ==

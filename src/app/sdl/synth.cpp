@@ -9,9 +9,12 @@
 
 #include "platform/storage/files.h"
 
+#include "platform/storage/files.h"
+
 namespace app::sdl {
 
 using eng::Json;
+
 
 // ---------------------------------------------------------------- the recipe file
 
@@ -55,6 +58,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kTau = 2 * kPi;
 constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kMinEdge = 0.003;  // seconds of attack or release at least
+constexpr double kMinBeats = 1.0 / 64, kMaxBeats = 1024;  // the length of one note
 
 enum class Wave { Sine, Triangle, Square, Saw, Noise };
 enum class FilterType { None, Low, High, Band };
@@ -107,6 +111,11 @@ struct Reader {
     v = d;
     return true;
   }
+  bool text(const Json& o, const char* key) {
+    if (o.contains(key) && !o[key].is_string())
+      return fail(std::string("\"") + key + "\" must be a name");
+    return true;
+  }
   bool keys(const Json& o, std::initializer_list<const char*> allowed) {
     for (auto& [k, v] : o.items()) {
       bool ok = k == "comment";
@@ -144,6 +153,7 @@ bool read_layer(Reader& rd, const Json& j, double clip, double tempo, int rate, 
                 "decay",    "sustain", "release", "gain",  "pan",    "filter", "vibrato", "tremolo",
                 "partials", "fm",      "drive",   "every", "count",  "step",   "fade",    "seed"}))
     return false;
+  if (!rd.text(j, "wave")) return false;
   const std::string wave = j.value("wave", std::string("sine"));
   if (wave == "sine")
     L.wave = Wave::Sine;
@@ -179,6 +189,7 @@ bool read_layer(Reader& rd, const Json& j, double clip, double tempo, int rate, 
     const Json& f = j["filter"];
     if (!f.is_object()) return rd.fail("\"filter\" must be an object");
     if (!rd.keys(f, {"type", "freq", "to", "q"})) return false;
+    if (!rd.text(f, "type")) return false;
     const std::string t = f.value("type", std::string("lowpass"));
     if (t == "lowpass")
       L.filter.type = FilterType::Low;
@@ -209,8 +220,10 @@ bool read_layer(Reader& rd, const Json& j, double clip, double tempo, int rate, 
     L.partials.clear();
     for (const Json& e : p) {
       if (!e.is_array() || e.size() != 2 || !e[0].is_number() || !e[1].is_number() ||
-          !(e[0].get<double>() > 0) || !(e[0].get<double>() <= 64))
-        return rd.fail("\"partials\" must be a list of [ratio, gain] with ratios in 0..64");
+          !(e[0].get<double>() > 0) || !(e[0].get<double>() <= 64) ||
+          !(e[1].get<double>() >= 0) || !(e[1].get<double>() <= 10))
+        return rd.fail(
+            "\"partials\" must be a list of [ratio, gain] with ratios in 0..64 and gains in 0..10");
       L.partials.emplace_back(e[0].get<double>(), e[1].get<double>());
     }
   }
@@ -229,13 +242,17 @@ bool read_layer(Reader& rd, const Json& j, double clip, double tempo, int rate, 
     if (!n.is_array() || n.empty()) return rd.fail("\"notes\" must be a list of [note, beats]");
     if (!(tempo > 0)) return rd.fail("\"notes\" need the recipe's \"tempo\"");
     const double beat = 60.0 / tempo;
+    if (j.contains("repeat") && !j["repeat"].is_boolean())
+      return rd.fail("\"repeat\" must be true or false");
     const bool repeat = j.value("repeat", false);
     double phrase = 0;
     std::vector<Event> one;
     for (const Json& e : n) {
+      // A note of next to no beats would repeat for ever in a clip of any length.
       if (!e.is_array() || e.size() < 2 || e.size() > 3 || !e[0].is_string() || !e[1].is_number() ||
-          !(e[1].get<double>() > 0) || (e.size() == 3 && !e[2].is_number()))
-        return rd.fail("each note is [\"C4\" or \"C4 E4\" or \"-\", beats(, gain)]");
+          !(e[1].get<double>() >= kMinBeats) || !(e[1].get<double>() <= kMaxBeats) ||
+          (e.size() == 3 && !(e[2].is_number() && e[2].get<double>() >= 0 && e[2].get<double>() <= 10)))
+        return rd.fail("each note is [\"C4\" or \"C4 E4\" or \"-\", beats(, gain)], beats 1/64 to 1024, gain 0 to 10");
       const double beats = e[1].get<double>();
       const double g = e.size() == 3 ? e[2].get<double>() : 1.0;
       std::istringstream names(e[0].get<std::string>());

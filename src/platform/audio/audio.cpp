@@ -6,6 +6,8 @@
 
 #include "platform/storage/files.h"
 
+#include "platform/storage/files.h"
+
 namespace eng {
 
 namespace {
@@ -15,6 +17,9 @@ const char* const kCatalogueFile = "assets/audio/clips.json";
 // Frame times are floats summed in doubles; a clip that should end on a frame must not
 // last one frame longer by a rounding error.
 constexpr double kEndSlack = 1e-6;
+
+// As long as a clip can be made.
+constexpr double kMaxClipSeconds = 600;
 
 }  // namespace
 
@@ -54,7 +59,8 @@ bool ClipCatalogue::load_json(const Json& doc, std::string& err, const std::stri
     if (!e.contains("length") || !e["length"].is_number())
       return fail(where + "\"length\" must be a number of seconds");
     double len = e["length"].get<double>();
-    if (!(len > 0) || !std::isfinite(len)) return fail(where + "\"length\" must be above 0");
+    if (!(len > 0) || !(len <= kMaxClipSeconds))
+      return fail(where + "\"length\" must be above 0 and at most 600 seconds");
     Json recipe = Json::object();
     if (e.contains("recipe")) {
       if (!e["recipe"].is_object()) return fail(where + "\"recipe\" must be an object");
