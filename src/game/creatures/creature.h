@@ -18,6 +18,7 @@
 
 #include "game/creatures/enemy_state.h"
 #include "game/creatures/walker.h"
+#include "platform/physics2d/physics2d.h"  // the colliders its contact handlers read
 
 namespace game {
 
