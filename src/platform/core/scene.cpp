@@ -30,6 +30,7 @@ bool read_text(const std::filesystem::path& p, std::string& out, std::string& er
       err = "no such file";
       return false;
     default:
+      err = "cannot be read: " + err;
       return false;
   }
 }

@@ -242,10 +242,10 @@ TEST_F(Content, DeepFoldersAndSpecialFilesAreRefusedNotFollowed) {
 
   fs::create_directory(dir / "scenes" / "prefabs" / "folder.json");
   write("scenes/uses.json", R"({"objects": [{"prefab": "folder"}]})");
-  EXPECT_NE(load_error("uses").find("scenes/prefabs/folder.json: /: is not a regular file"),
+  EXPECT_NE(load_error("uses").find("scenes/prefabs/folder.json: /: cannot be read: is not a regular file"),
             std::string::npos);
   ASSERT_EQ(::mkfifo((dir / "scenes" / "fifo.json").c_str(), 0644), 0);
-  EXPECT_NE(load_error("fifo").find("scenes/fifo.json: is not a regular file"), std::string::npos);
+  EXPECT_NE(load_error("fifo").find("scenes/fifo.json: cannot be read: is not a regular file"), std::string::npos);
   auto faults = eng::check_content(*e);
   EXPECT_EQ(std::count_if(faults.begin(), faults.end(),
                           [](auto& f) { return f.find("is not a regular file") != f.npos; }),
@@ -265,7 +265,7 @@ TEST_F(Content, AFolderInPlaceOfAFileIsAReadFailure) {
   write("scenes/uses.json", R"({"objects": [{"prefab": "folder"}]})");
   const std::pair<const char*, const char*> cases[] = {
       {"folder", "scenes/folder.json: cannot be read: is not a regular file"},
-      {"uses", "scenes/prefabs/folder.json: /: cannot read the file: is not a regular file"},
+      {"uses", "scenes/prefabs/folder.json: /: cannot be read: is not a regular file"},
   };
   for (auto [scene, expect] : cases) {
     const std::string err = load_error(scene);
