@@ -323,12 +323,13 @@ void Autoplay::Brain::choose_aim(eng::Engine& e) {
   if (biting || burrow_phase != 0) return;  // the capture or the burrow holds the snake
   const Thing* threat = nearest(threats);
   const float day_len = static_cast<float>(now - day_began);
-  const bool tired = energy < 0.22f || day_len > 300;
+  // A night in a burrow restores health, so a hurt snake goes to sleep early.
+  const bool tired = energy < 0.22f || health < 0.55f || day_len > 300;
   if (eagle_circling) {
     if (hidden) return aim = Aim::Hide, void();
     if (const Vec2* g = nearest(grass)) return go(Aim::Hide, *g);
   }
-  if (threat && dist(threat->p, head) < 9) {
+  if (threat && dist(threat->p, head) < 14) {
     Vec2 away{head.x * 2 - threat->p.x, head.y * 2 - threat->p.y};
     return go(Aim::Flee, away);
   }
@@ -445,7 +446,7 @@ void Autoplay::Brain::steer(eng::Engine& e) {
     want_left = err > 10, want_right = err < -10;
     // Near a target far off the heading the snake would circle it: turn first, then go.
     if (std::fabs(err) > 70 && std::hypot(to.x, to.y) < 14) want_move = false;
-    want_sprint = (aim == Aim::Flee || (aim == Aim::Hide && eagle_circling)) && energy > 0.3f;
+    want_sprint = (aim == Aim::Flee && energy > 0.05f) || (aim == Aim::Hide && eagle_circling && energy > 0.3f);
     if (aim == Aim::Hunt || aim == Aim::Egg) {
       const float d = std::hypot(to.x, to.y);
       if (d < 3.2f && std::fabs(err) < 25 && now - last_bite > 1.2) tap(e, "bite"), last_bite = now;
