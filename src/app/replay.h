@@ -40,7 +40,6 @@ class ScriptPlayer {
   int apply_due(eng::Engine& e, double now);
   // Where `set` events go besides the game, so a recording of a played script keeps them.
   void set_recorder(Recorder* r) { recorder_ = r; }
-  bool finished() const { return next_ >= script_.size(); }
 
  private:
   int apply(eng::Engine& e, const eng::ScriptEvent& ev);
@@ -69,7 +68,6 @@ class Recorder final : public eng::InputListener {
   std::string text() const;
   // Replaces the file atomically; false with err on failure.
   bool save(const std::filesystem::path& file, std::string& err) const;
-  size_t events() const { return lines_.size(); }
 
  private:
   void add(int64_t frame, const std::string& what);

@@ -226,15 +226,6 @@ struct Fnv {
 
 }  // namespace
 
-Json field_value(Component& c, const std::string& field) {
-  FieldSlot slot;
-  if (!find_field(c, field, slot)) return nullptr;
-  PathDump ctx;
-  Json out;
-  slot.type->to_json(slot.value, out, ctx);
-  return out;
-}
-
 uint64_t state_hash(Engine& e) {
   Fnv f;
   nlohmann::ordered_json state = dump_state(e);

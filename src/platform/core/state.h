@@ -14,9 +14,6 @@ namespace eng {
 // Keys keep this order (nlohmann::ordered_json).
 nlohmann::ordered_json dump_state(Engine& e);
 
-// One field of a component as the dump writes it; null when it has no such field.
-nlohmann::json field_value(Component& c, const std::string& field);
-
 // A 64-bit digest of everything that decides how the game goes on: every object and
 // component field (as the dump has them), the time and frame, every live routine with
 // its wake time, and the random generator. Nothing drawn or measured by the wall clock:
