@@ -17,10 +17,7 @@ import os
 import re
 import sys
 
-KNOWN = [
-    ("game/run", "game/snake"),  # the tally reads the head
-    ("game/snake", "game/ui"),   # the head reaches the feedback animator and the pause menu
-]
+KNOWN = []
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inc")
