@@ -1,10 +1,12 @@
 // Sound sources over the headless mixer, and clips from the catalogue.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/audio/audio.h"
 
@@ -383,7 +385,9 @@ TEST(AudioCatalogue, MalformedCataloguesAreRefusedWithTheReason) {
 
 TEST(AudioCatalogue, AMissingOrBrokenCatalogueFailsTheSceneLoad) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(testing::TempDir()) / "snek_audio_catalogue";
+  // The process id keeps two checkouts testing at once out of each other's folder.
+  fs::path dir =
+      fs::path(testing::TempDir()) / ("snek_audio_catalogue-" + std::to_string(::getpid()));
   fs::create_directories(dir / "assets" / "audio");
   const std::pair<const char*, const char*> cases[] = {
       {nullptr, "assets/audio/clips.json: cannot be read"},
