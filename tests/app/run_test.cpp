@@ -181,6 +181,8 @@ TEST_F(RunTest, TheWindowCapsAStallAndStandsStillOutOfFocus) {
     times.push_back(now);
     clock.push_back(SDL_GetPerformanceCounter());
     if (times.size() == 10) SDL_Delay(300);  // a stall: a slow disk, a dragged window
+    // One just before the end owes several steps: the run still stops at its frame count.
+    if (times.size() == 38) SDL_Delay(100);
     if (times.size() == 20) {
       // The window loses focus for 400 ms.
       SDL_Event lost{};

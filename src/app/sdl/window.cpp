@@ -423,13 +423,16 @@ class WindowLoop {
     const float fixed = static_cast<float>(hooks_.fixed_dt);
     owed_ += std::clamp(frame_time(start), 0.f, kMaxFrameTime);
     int steps = 0;
-    while (owed_ >= fixed * 0.999f && steps < kMaxSteps) {
+    bool drawn = false;
+    // A stalled frame owes several steps; the run's end (its frames or seconds) comes first.
+    while (owed_ >= fixed * 0.999f && steps < kMaxSteps && !at_the_end()) {
       owed_ -= fixed;
       ++steps;
-      if (!step_once(fixed, owed_ < fixed * 0.999f || steps == kMaxSteps)) return false;
+      drawn = owed_ < fixed * 0.999f || steps == kMaxSteps;
+      if (!step_once(fixed, drawn)) return false;
     }
     if (steps == kMaxSteps) owed_ = 0;
-    if (steps == 0) s_.drawer->draw(eng::build_draw_list(e_));  // faster than the game
+    if (!drawn) s_.drawer->draw(eng::build_draw_list(e_));  // faster than the game, or its end
     return true;
   }
 
@@ -493,9 +496,13 @@ class WindowLoop {
   }
 
   void check_the_end() {
-    if (display().quit_requested()) quit_ = true;
-    if (hooks_.frames >= 0 && frames_ >= hooks_.frames) quit_ = true;
-    if (hooks_.seconds >= 0 && e_.unscaled_time() >= hooks_.seconds - 1e-9) quit_ = true;
+    if (display().quit_requested() || at_the_end()) quit_ = true;
+  }
+
+  // The frames or the seconds the run was given are played.
+  bool at_the_end() const {
+    return (hooks_.frames >= 0 && frames_ >= hooks_.frames) ||
+           (hooks_.seconds >= 0 && e_.unscaled_time() >= hooks_.seconds - 1e-9);
   }
 
   // Without vsync (or with one that does not wait, as on a virtual display) the loop would
