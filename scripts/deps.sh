@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, if any are missing.
+# Installs the Debian packages the build needs, if any are missing. With --web, also
+# what the browser build and its test need: emscripten (with node's acorn module, which
+# its tools load) and chromium.
 set -euo pipefail
 
 PACKAGES=(
@@ -13,6 +15,9 @@ PACKAGES=(
   python3
   clang libclang-rt-14-dev
 )
+if [[ " $* " == *" --web "* ]]; then
+  PACKAGES+=(emscripten node-acorn chromium)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -31,6 +36,6 @@ if ((${#missing[@]})); then
     echo "missing packages (${missing[*]}) and neither root nor sudo to install them" >&2
     exit 1
   fi
-  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -13,6 +13,7 @@
 #include "app/dump.h"
 #include "app/options.h"
 #include "app/replay.h"
+#include "app/session.h"
 #include "platform/backend/display.h"
 #include "platform/draw/draw_system.h"
 #include "platform/core/engine.h"
@@ -65,13 +66,6 @@ fs::path default_data_dir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "snek";
   if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local/share/snek";
   return fs::current_path() / "snek-data";
-}
-
-std::string pick_scene(const fs::path& content, const std::string& asked) {
-  if (!asked.empty()) return asked;
-  for (const char* s : {"title", "meadow", "playground", "lifecycle"})
-    if (fs::exists(content / "scenes" / (std::string(s) + ".json"))) return s;
-  return "title";
 }
 
 // --size as numbers (checked by the option parser).

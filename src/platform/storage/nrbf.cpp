@@ -1,12 +1,20 @@
 #include "platform/storage/nrbf.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace eng::nrbf {
 
 namespace {
+
+// std::bit_cast, which the C++ library of the browser build lacks.
+template <class To, class From>
+To same_bits(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
 
 // Record types of the format (RecordTypeEnumeration); the reader handles four of them.
 constexpr uint8_t kStreamHeader = 0;
@@ -180,13 +188,13 @@ bool read_value(Reader& r, PrimitiveType t, const std::string& name, Value& out)
     case PrimitiveType::Single: {
       uint32_t v;
       if (!r.u32(v, "a Single value")) return false;
-      out = std::bit_cast<float>(v);
+      out = same_bits<float>(v);
       return true;
     }
     case PrimitiveType::Double: {
       uint64_t v;
       if (!r.u64(v, "a Double value")) return false;
-      out = std::bit_cast<double>(v);
+      out = same_bits<double>(v);
       return true;
     }
   }
@@ -294,8 +302,8 @@ std::vector<uint8_t> write(const ClassRecord& record) {
   for (const Member& m : record.members) {
     if (auto* b = std::get_if<bool>(&m.value)) w.u8(*b ? 1 : 0);
     if (auto* i = std::get_if<int32_t>(&m.value)) w.i32(*i);
-    if (auto* f = std::get_if<float>(&m.value)) w.u32(std::bit_cast<uint32_t>(*f));
-    if (auto* d = std::get_if<double>(&m.value)) w.u64(std::bit_cast<uint64_t>(*d));
+    if (auto* f = std::get_if<float>(&m.value)) w.u32(same_bits<uint32_t>(*f));
+    if (auto* d = std::get_if<double>(&m.value)) w.u64(same_bits<uint64_t>(*d));
   }
 
   w.u8(kMessageEnd);

@@ -1,0 +1,64 @@
+// The page's controls: keyboard (by KeyboardEvent.code, the physical key), the standard
+// gamepad, and fingers and the mouse, turned into what eng::Input takes, with the
+// desktop's bindings (docs/controls.md):
+//
+//   turn A / D  crawl W  sprint Left Shift  bite Space  interact E  arrows  the arrow
+//   controls and keys  Tab the scent view  Escape, Backspace, Left Ctrl as themselves;
+//   gamepad: left stick turns and crawls, right trigger sprints, A bites, X interacts,
+//   Y the scent view, B Backspace, D-pad the arrows, Start Escape.
+//
+// A control held from two places (a key and the stick) is let go when both have let go.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+
+namespace app::web {
+
+class Controls {
+ public:
+  explicit Controls(eng::Engine& e) : engine_(e) {}
+
+  // A key went down or up; false when it is not one of the game's (the page lets the
+  // browser have it).
+  bool key(const std::string& code, bool down);
+
+  // The gamepad as the browser's standard mapping reports it: buttons 0..16 as bits,
+  // the left stick and the right trigger.
+  void pad(uint32_t buttons, float stick_x, float stick_y, float trigger);
+
+  // A finger or the mouse, in canvas pixels (top-left origin).
+  void pointer(int id, eng::PointerEvent::Phase phase, float x, float y);
+
+  // Everything held lets go (the page was hidden).
+  void release_all();
+
+  // After each frame: an on-screen scent button pressed by a finger moves the Tab toggle
+  // along, so the next Tab does what the player expects.
+  void after_frame();
+
+  static constexpr float kOn = 0.45f, kOff = 0.3f;  // stick and trigger hysteresis
+
+ private:
+  void hold(const std::string& source, const std::string& control, float x, float y);
+  void release(const std::string& source, const std::string& control);
+  void engine_key(eng::Key k, bool down);
+  void toggle_scent();
+  void axis_hold(const std::string& source, const std::string& control, bool on);
+
+  eng::Engine& engine_;
+  std::map<std::string, std::set<std::string>> holds_;  // control -> sources holding it
+  std::set<eng::Key> keys_down_;
+  std::map<eng::Key, int64_t> key_frames_;  // the engine frame a key went down in
+  std::set<int> pointers_;
+  uint32_t pad_buttons_ = 0;
+  bool scent_on_ = false;
+  int pointer_frames_ = 0;
+};
+
+}  // namespace app::web
