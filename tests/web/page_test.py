@@ -5,9 +5,9 @@ the loopback address, opens it in headless chromium and checks what the page rep
   test (tests/cli/catch_mouse.txt) passed in the page address: the dump the page logs
   at the end must show the mouse eaten, and the picture of its canvas must show the
   meadow.
-- The persistent folder across a reload: a file the game writes in one visit is there in
-  the next (the same browser profile), read back from IndexedDB.
-- The frame time of the front scene at 1280 x 720 is printed (not judged: it is measured
+- The settings across a reload: changed in one visit, there in the next (the same
+  browser profile), read back from IndexedDB; another profile has its own.
+- The frame time of the game scene at 1280 x 720 is printed (not judged: it is measured
   on a shared machine).
 
 Exit code 0 when every check passes."""
@@ -96,7 +96,8 @@ def open_page(site, chromium, profile, query, size=(1280, 720), scale=1, timeout
            "--no-default-browser-check", "--disable-extensions", "--mute-audio",
            "--hide-scrollbars", f"--window-size={size[0]},{size[1]}",
            f"--force-device-scale-factor={scale}", "--disable-background-timer-throttling",
-           "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows", url]
+           "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
+           "--autoplay-policy=no-user-gesture-required", url]
     if os.geteuid() == 0:
         cmd.insert(1, "--no-sandbox")  # chromium refuses to run as root inside its sandbox
     log = open(os.path.join(os.path.dirname(profile), "chromium.log"), "ab")
@@ -168,8 +169,11 @@ def main():
             script = f.read()
         r = open_page(site, a.chromium, os.path.join(work, "p1"),
                       {"scene": "meadow", "seed": 1, "script": script, "frames": 540,
-                       "size": "1280x720", "report": 1})
+                       "size": "1280x720", "sound": 1, "report": 1})
         try:
+            assert "error" not in r, r.get("error")
+            sound = json.loads(r["sound"])
+            assert sound["clips"] > 10 and sound["played"] > 3, sound
             frames = json.loads(r["frames"])
             assert frames["code"] == 0 and frames["frames"] == 540, frames
             dump = json.loads(r["dump_end"])
@@ -187,23 +191,37 @@ def main():
         except (AssertionError, KeyError, StopIteration) as e:
             failed.append(f"catch: {e!r}")
 
-        # The persistent folder across a reload, in one browser profile.
+        # The settings across a reload, in one browser profile: changed in one visit to
+        # the title, written when that visit ends, read back in the next.
         profile = os.path.join(work, "p2")
-        first = open_page(site, a.chromium, profile, {"frames": 30, "probe": "first", "report": 1})
-        second = open_page(site, a.chromium, profile, {"frames": 30, "probe": "second", "report": 1})
+        change = "0 set SaveInfo.Tut true\n0 set SaveInfo.Change 7\n"
+        first = open_page(site, a.chromium, profile,
+                          {"scene": "title", "frames": 30, "script": change, "report": 1})
+        second = open_page(site, a.chromium, profile, {"scene": "title", "frames": 30, "report": 1})
+        fresh = open_page(site, a.chromium, os.path.join(work, "p2b"),
+                          {"scene": "title", "frames": 30, "report": 1})
         try:
-            assert json.loads(first["probe"]) == {"found": None}, first["probe"]
-            assert json.loads(second["probe"]) == {"found": "first"}, second["probe"]
-            print("web: the persistent folder across a reload: ok")
-        except (AssertionError, KeyError) as e:
+            kept = component(json.loads(second["dump_end"]), "/Settings", "SaveInfo")
+            assert (kept["Tut"], kept["Change"]) == (True, 7), kept
+            # Another profile has no settings of its own: the authored ones.
+            authored = component(json.loads(fresh["dump_end"]), "/Settings", "SaveInfo")
+            assert (authored["Tut"], authored["Change"]) != (True, 7), authored
+            assert json.loads(first["frames"])["code"] == 0
+            print("web: the settings across a reload: ok")
+        except (AssertionError, KeyError, StopIteration) as e:
             failed.append(f"reload: {e!r}")
 
-        # The front scene's frame time at 1280 x 720 (600 frames: ten seconds).
-        r = open_page(site, a.chromium, os.path.join(work, "p3"), {"frames": 600, "size": "1280x720", "report": 1})
+        # The game scene's frame time at 1280 x 720 (600 frames: ten seconds); the meadow
+        # while there is no game scene.
+        scene = "game" if os.path.exists(os.path.join(ROOT, "scenes/game.json")) else "meadow"
+        r = open_page(site, a.chromium, os.path.join(work, "p3"),
+                      {"scene": scene, "frames": 600, "size": "1280x720", "report": 1})
         f = json.loads(r["frames"])
-        print(f"web: frame time (rules and drawing), {f['frames']} frames at "
+        print(f"web: frame time of the {scene} (rules and drawing), {f['frames']} frames at "
               f"{f['width']}x{f['height']}: median {f['median_ms']:.2f} ms, "
-              f"90% {f['p90_ms']:.2f} ms, max {f['max_ms']:.2f} ms")
+              f"90% {f['p90_ms']:.2f} ms, max {f['max_ms']:.2f} ms; the canvas calls alone: "
+              f"median {f['draw_median_ms']:.2f} ms (the first second left out: its slowest "
+              f"frame {f['first_second_max_ms']:.1f} ms)")
     finally:
         site.close()
         if not failed:

@@ -11,24 +11,24 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 
+#include "app/bindings.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 
 namespace app::web {
 
-class Controls {
+class Controls : private Bindings {
  public:
-  explicit Controls(eng::Engine& e) : engine_(e) {}
+  explicit Controls(eng::Engine& e) : Bindings(e) {}
 
   // A key went down or up; false when it is not one of the game's (the page lets the
   // browser have it).
   bool key(const std::string& code, bool down);
 
-  // The gamepad as the browser's standard mapping reports it: buttons 0..16 as bits,
+  // The gamepad as the browser's standard mapping reports it: buttons 0..30 as bits,
   // the left stick and the right trigger.
   void pad(uint32_t buttons, float stick_x, float stick_y, float trigger);
 
@@ -38,27 +38,11 @@ class Controls {
   // Everything held lets go (the page was hidden).
   void release_all();
 
-  // After each frame: an on-screen scent button pressed by a finger moves the Tab toggle
-  // along, so the next Tab does what the player expects.
-  void after_frame();
-
-  static constexpr float kOn = 0.45f, kOff = 0.3f;  // stick and trigger hysteresis
+  using Bindings::after_frame;
 
  private:
-  void hold(const std::string& source, const std::string& control, float x, float y);
-  void release(const std::string& source, const std::string& control);
-  void engine_key(eng::Key k, bool down);
-  void toggle_scent();
-  void axis_hold(const std::string& source, const std::string& control, bool on);
-
-  eng::Engine& engine_;
-  std::map<std::string, std::set<std::string>> holds_;  // control -> sources holding it
-  std::set<eng::Key> keys_down_;
-  std::map<eng::Key, int64_t> key_frames_;  // the engine frame a key went down in
   std::set<int> pointers_;
   uint32_t pad_buttons_ = 0;
-  bool scent_on_ = false;
-  int pointer_frames_ = 0;
 };
 
 }  // namespace app::web

@@ -7,9 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,7 +24,6 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/state.h"
-#include "platform/storage/files.h"
 
 namespace fs = std::filesystem;
 
@@ -234,22 +231,6 @@ EMSCRIPTEN_KEEPALIVE void snek_end() {
   if (ds) ds->set_backend(nullptr);
   page->engine.reset();
   if (page->persist && page->persist->changed()) app::web::snek_js_persist();
-}
-
-// A test of the persistent folder: reports what the last visit left in it, then leaves
-// `text` there for the next one, written as the game writes its files.
-EMSCRIPTEN_KEEPALIVE void snek_probe(const char* text) {
-  const fs::path file = fs::path("/data") / "probe.txt";
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  eng::Json found = in ? eng::Json(ss.str()) : eng::Json(nullptr);
-  app::web::snek_js_report("probe", eng::Json{{"found", found}}.dump().c_str());
-  const std::string t = text;
-  std::string err;
-  if (!eng::storage::write_file_atomic(
-          file, {reinterpret_cast<const uint8_t*>(t.data()), t.size()}, err))
-    std::cerr << "snek: " << err << "\n";
 }
 
 }  // extern "C"

@@ -10,8 +10,8 @@
 //   dt=S           that frame time (default 1/60)
 //   size=WxH       draw at this many pixels whatever the window's size (tests and
 //                  pictures at a phone's size)
-//   probe=TEXT     a test of the persistent folder: report what the last visit left
-//                  there, then leave TEXT for the next one
+//   sound=1        start the sound at once (a browser allows it only when told to play
+//                  sound without a touch, as a test's does)
 //   report=1       post the reports (dumps, frame times, a picture of the canvas) to
 //                  the serving test harness as well as logging them on the console
 "use strict";
@@ -40,6 +40,10 @@
     console.log("SNEK " + kind + " " + json);
     post(kind.replace(/[^A-Za-z0-9_.-]/g, "_"), json);
   }
+
+  // A fault in the page itself is reported too, so a test sees it.
+  window.addEventListener("error", (e) => report("error", JSON.stringify(String(e.message))));
+  window.addEventListener("unhandledrejection", (e) => report("error", JSON.stringify(String(e.reason))));
 
   function showCard(text, dim) {
     card.textContent = text;
@@ -209,7 +213,9 @@
   // ---- one frame's drawing ---------------------------------------------------------------
   function byte(v) { return v <= 0 ? 0 : v >= 1 ? 255 : Math.round(v * 255); }
 
+  let drawnIn = 0;  // milliseconds the last frame's drawing took
   function draw(f, count, textBlob, listW, listH, cr, cg, cb, quality) {
+    const began = performance.now();
     frameNo++;
     madeThisFrame = 0;
     const texts = textBlob ? textBlob.split("\x1f") : [];
@@ -271,6 +277,7 @@
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     if (frameNo % 60 === 0) forgetOld();
+    drawnIn = performance.now() - began;
   }
 
   // ---- sound ---------------------------------------------------------------------------
@@ -279,6 +286,7 @@
   let audio = null, master = null;
   const clips = []; // index -> AudioBuffer
   const voices = new Map(); // id -> voice
+  let voicesPlayed = 0;
 
   function startAudio() {
     if (audio) { if (audio.state !== "running") audio.resume(); return; }
@@ -314,6 +322,7 @@
     src.start(0, offset % src.buffer.duration);
     v.node = src;
     v.gain = gain;
+    voicesPlayed++;
     v.startedAt = audio.currentTime;
     v.offset = offset;
     src.onended = () => {
@@ -408,6 +417,7 @@
     if (!started || ended) return;
     e.preventDefault();
     if (e.type === "pointerdown") {
+      if (e.pointerType === "mouse" && e.button !== 0) return;
       firstGesture(e);
       canvas.focus();
       if (held) { carryOn(); return; }  // the touch that brings the game back is not a press
@@ -469,23 +479,36 @@
 
   // ---- the loop ------------------------------------------------------------------------
   let last = -1, played = 0;
-  const frameTimes = [];
+  const frameTimes = [], drawTimes = [];
 
   function finish(code) {
     ended = true;
     Promise.all([...pendingImages, fontsReady]).then(() => {
       Module._snek_redraw();
-      const sorted = frameTimes.slice().sort((a, b) => a - b);
-      const at = (q) => sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] : 0;
+      const quantile = (list, q) => {
+        const sorted = list.slice().sort((a, b) => a - b);
+        return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] : 0;
+      };
+      // Frame times: the whole call (rules, draw list, canvas calls) and the canvas calls
+      // alone; the first second is left out (sprites rasterised, clips made).
+      const steady = frameTimes.slice(Math.min(60, frameTimes.length >> 1));
+      const steadyDraw = drawTimes.slice(Math.min(60, drawTimes.length >> 1));
       report("frames", JSON.stringify({
-        code, frames: played, width, height, median_ms: at(0.5), p90_ms: at(0.9), max_ms: at(1),
+        code, frames: played, width, height, median_ms: quantile(steady, 0.5),
+        p90_ms: quantile(steady, 0.9), max_ms: quantile(steady, 1),
+        draw_median_ms: quantile(steadyDraw, 0.5), first_second_max_ms: quantile(frameTimes.slice(0, 60), 1),
+      }));
+      report("sound", JSON.stringify({
+        state: audio ? audio.state : "off", clips: clips.filter(Boolean).length, played: voicesPlayed,
       }));
       Module.ccall("snek_dump", null, ["string"], ["end"]);
       post("canvas.png", dataToBlob(canvas.toDataURL("image/png")));
       Module._snek_end();
       synced.then(() => Promise.all(posts)).then(() => post("done", String(code)));
     });
-    if (run.frames === 0) showCard(code === 0 ? "The game has ended" : "The game stopped (see the console)", true);
+    if (run.frames === 0)
+      showCard(code === 0 ? "The game has ended\nreload the page to play again"
+                          : "The game stopped\nthe browser's console says why", true);
   }
 
   function dataToBlob(url) {
@@ -508,7 +531,8 @@
     const t0 = performance.now();
     const code = Module._snek_frame(dt);
     frameTimes.push(performance.now() - t0);
-    if (frameTimes.length > 100000) frameTimes.splice(0, 50000);
+    drawTimes.push(drawnIn);
+    if (frameTimes.length > 100000) { frameTimes.splice(0, 50000); drawTimes.splice(0, 50000); }
     played++;
     canvas.style.cursor = Module._snek_cursor_visible() ? "" : "none";
     if (code >= 0) return finish(code);
@@ -526,12 +550,12 @@
     const code = Module.ccall("snek_start", "number", ["string", "string", "number", "number", "number"],
                               [params.get("scene") || "", script, seed, width, height]);
     started = true;
-    if (params.has("probe")) Module.ccall("snek_probe", null, ["string"], [params.get("probe")]);
     if (code !== 0) {
       finish(code);
       return;
     }
     showCard("");
+    if (params.get("sound") === "1") startAudio();
     requestAnimationFrame(tick);
   }
 
