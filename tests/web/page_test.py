@@ -7,6 +7,8 @@ the loopback address, opens it in headless chromium and checks what the page rep
   meadow.
 - The settings across a reload: changed in one visit, there in the next (the same
   browser profile), read back from IndexedDB; another profile has its own.
+- A scene that is not there fails the start with the desktop's exit code, through the
+  program's own exceptions.
 - The frame time of the game scene at 1280 x 720 is printed (not judged: it is measured
   on a shared machine).
 
@@ -210,6 +212,17 @@ def main():
             print("web: the settings across a reload: ok")
         except (AssertionError, KeyError, StopIteration) as e:
             failed.append(f"reload: {e!r}")
+
+        # A scene that is not there: the loader's fault is thrown, caught and reported as
+        # on the desktop (exit code 1), not a crash of the page.
+        r = open_page(site, a.chromium, os.path.join(work, "p4"),
+                      {"scene": "no-such-scene", "frames": 10, "report": 1})
+        try:
+            assert json.loads(r["frames"])["code"] == 1, r["frames"]
+            assert "error" not in r, r.get("error")
+            print("web: a scene that is not there is reported: ok")
+        except (AssertionError, KeyError) as e:
+            failed.append(f"missing scene: {e!r}")
 
         # The game scene's frame time at 1280 x 720 (600 frames: ten seconds); the meadow
         # while there is no game scene.

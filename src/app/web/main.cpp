@@ -147,6 +147,11 @@ EMSCRIPTEN_KEEPALIVE int snek_start(const char* scene, const char* script_file, 
     std::cerr << ex.what() << "\n";
     page->ended = true;
     return 1;
+  } catch (const std::exception& ex) {
+    // Anything else is a fault of ours; the page says the game stopped rather than dying.
+    std::cerr << "snek: " << ex.what() << "\n";
+    page->ended = true;
+    return 1;
   }
   return 0;
 }
@@ -161,6 +166,9 @@ EMSCRIPTEN_KEEPALIVE int snek_frame(double dt) {
     std::cerr << ex.what() << "\n";
     code = 1;
   } catch (const eng::RoutineError& ex) {
+    std::cerr << "snek: " << ex.what() << "\n";
+    code = 1;
+  } catch (const std::exception& ex) {
     std::cerr << "snek: " << ex.what() << "\n";
     code = 1;
   }
