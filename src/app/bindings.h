@@ -1,8 +1,8 @@
 // What every front end does with keys, buttons and sticks: they hold the scene's named
 // on-screen controls through press/hold/release as a finger does, and the engine's keys.
 // A control held from two sources (a key and the stick) is let go only when both have
-// let go. Nothing here knows a device: the SDL window and the browser page map their own
-// events onto these calls (docs/controls.md has the table).
+// let go. Nothing here knows a device: the browser page maps its events onto these calls
+// (docs/controls.md has the table); the SDL window keeps the same rules in its Controls.
 #pragma once
 
 #include <cstddef>

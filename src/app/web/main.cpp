@@ -20,7 +20,7 @@
 #include "app/web/sound.h"
 #include "game/run/save_info.h"
 #include "platform/backend/display.h"
-#include "platform/backend/draw_system.h"
+#include "platform/draw/draw_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/state.h"
