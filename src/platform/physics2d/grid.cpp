@@ -142,7 +142,7 @@ void Grid::fill(uint32_t id) {
   for (int32_t y = e.range.y0; y <= e.range.y1; ++y) {
     for (int32_t x = e.range.x0; x <= e.range.x1; ++x) {
       Bucket& b = bucket(x, y);
-      if (!find_item(b, id)) push_item(b, {e.box, id});
+      if (!find_item(b, id)) push_item(b, {e.box, id, e.range.x0, e.range.y0});
     }
   }
 }

@@ -48,6 +48,16 @@ class Grid {
 
   size_t large_count() const { return large_.size(); }
 
+  // Asks the memory for the buckets a query of about `q` would read, so that a caller
+  // walking many queries can hide the wait behind the work on the ones before.
+  void prefetch(const Aabb& q) const {
+    if (!aabb_finite(q)) return;
+    const Range r = range_of(q);
+    if (r.cells() > 9) return;
+    for (int32_t y = r.y0; y <= r.y1; ++y)
+      for (int32_t x = r.x0; x <= r.x1; ++x) __builtin_prefetch(&bucket(x, y));
+  }
+
  private:
   enum Where : uint8_t { None, Hidden, Cells, Large };
   struct Range {
@@ -61,10 +71,12 @@ class Grid {
     Where where = None;
     uint32_t large_index = 0;
   };
-  // A bucket holds a copy of each box, so a query reads one contiguous run per cell.
+  // A bucket holds a copy of each box, and the first cell of its range, so a query reads
+  // one contiguous run per cell and tells a repeat by two integer compares.
   struct Item {
     Aabb box;
     uint32_t id;
+    int32_t x0, y0;
   };
   // One cache line: the first items of a cell come with its header, and only crowded
   // cells send a query on to their spill list.
@@ -74,6 +86,7 @@ class Grid {
     uint32_t spill = 0;  // 1 + index into spills_, or 0
     Item items[kInline];
   };
+  static_assert(sizeof(Bucket) == 64);
   Item* find_item(Bucket& b, uint32_t id);
   void push_item(Bucket& b, const Item& it);
   void erase_item(Bucket& b, Item* it);
@@ -138,8 +151,7 @@ void Grid::query(const Aabb& q, F&& f) const {
         if (!aabb_overlap(it.box, q)) return;
         // Hand it out only from the first cell that it and the query share, so an entry
         // covering several of the query's cells (or met in a shared bucket) comes once.
-        if (std::max(cell_of(it.box.x0), r.x0) != x || std::max(cell_of(it.box.y0), r.y0) != y)
-          return;
+        if (std::max(it.x0, r.x0) != x || std::max(it.y0, r.y0) != y) return;
         f(it.id);
       });
     }

@@ -121,13 +121,14 @@ void Physics2D::add(Collider2D* c) {
   } else {
     s = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
+    hot_.emplace_back();
   }
   Slot& S = slots_[s];
   S.col = c;
   S.go = &c->game_object();
-  S.body = S.go;
-  S.valid = false;
   S.pairs.clear();
+  hot_[s] = Hot{};
+  hot_[s].body = S.go;
   const uint32_t* head = by_object_.find(S.go);
   S.next_on_object = head ? *head : kNone;
   by_object_.put(S.go, s);
@@ -140,7 +141,7 @@ void Physics2D::add(Collider2D* c) {
 void Physics2D::remove(Collider2D* c) {
   const uint32_t s = c->slot_;
   // Its contacts end now; the leaves wait in the queue.
-  while (!slots_[s].pairs.empty()) end_pair(slots_[s].pairs.back());
+  while (!slots_[s].pairs.empty()) end_pair(slots_[s].pairs.back().pair);
   Slot& S = slots_[s];
   grid_.remove(s);
   if (uint32_t* head = by_object_.find(S.go)) {
@@ -159,6 +160,7 @@ void Physics2D::remove(Collider2D* c) {
   }
   S.go->watch_transform(false);
   S = Slot{};
+  hot_[s] = Hot{};
   ++removals_;
   free_slots_.push_back(s);
   c->slot_ = Collider2D::kNoSlot;
@@ -216,6 +218,7 @@ void Physics2D::take_moves() {
 
 void Physics2D::refresh(uint32_t s) {
   Slot& S = slots_[s];
+  Hot& H = hot_[s];
   S.dirty = false;
   // The same sums as the whole build (transform_point), so the centre is the same to the
   // bit; rotation and scale are compared bit for bit too.
@@ -225,25 +228,25 @@ void Physics2D::refresh(uint32_t s) {
   const Vec3 scale = g.lossy_scale();
   if (!S.reshape && std::memcmp(&rot, &S.rot, sizeof rot) == 0 &&
       std::memcmp(&scale, &S.scale, sizeof scale) == 0) {
-    S.shape.center = {pos.x + S.lever.x, pos.y + S.lever.y};
+    H.shape.center = {pos.x + S.lever.x, pos.y + S.lever.y};
   } else {
     S.reshape = false;
     S.rot = rot;
     S.scale = scale;
     S.lever = (rot * Vec3::scale(scale, Vec3(S.col->offset.get()))).xy();
-    S.shape = S.col->world_shape();
+    H.shape = S.col->world_shape();
+    H.trigger = S.col->isTrigger;  // a field written marks the slot for reshaping
   }
-  S.trigger = S.col->isTrigger;
   // A new body means new listeners: its contacts end here, with the old ones told, and
   // those that still count enter again in this pass.
   GameObject* body = find_body(S.go);
-  if (body != S.body) {
-    while (!S.pairs.empty()) end_pair(S.pairs.back());
-    S.body = body;
+  if (body != H.body) {
+    while (!S.pairs.empty()) end_pair(S.pairs.back().pair);
+    H.body = body;
   }
-  S.box = physics2d::bounds_of(S.shape);
-  S.valid = physics2d::aabb_finite(S.box);
-  grid_.update(s, S.box);
+  H.box = physics2d::bounds_of(H.shape);
+  H.valid = physics2d::aabb_finite(H.box);
+  grid_.update(s, H.box);
 }
 
 void Physics2D::sync() {
@@ -252,8 +255,8 @@ void Physics2D::sync() {
     Slot& S = slots_[s];
     if (!S.col || !S.dirty) continue;  // freed, or a second mention
     refresh(s);
-    if (!S.checking) {
-      S.checking = true;
+    if (!hot_[s].checking) {
+      hot_[s].checking = true;
       check_.push_back(s);
     }
   }
@@ -264,10 +267,9 @@ void Physics2D::touch(uint32_t s, uint32_t o) {
   // The shorter of the two lists: an area over many colliders (the view) has a long one.
   const bool from_s = slots_[s].pairs.size() <= slots_[o].pairs.size();
   const uint32_t other = from_s ? o : s;
-  for (uint32_t p : slots_[from_s ? s : o].pairs) {
-    Pair& P = pairs_[p];
-    if (P.a == other || P.b == other) {
-      P.seen = pass_;
+  for (const Slot::Link& l : slots_[from_s ? s : o].pairs) {
+    if (l.other == other) {
+      pairs_[l.pair].seen = pass_;
       return;
     }
   }
@@ -286,11 +288,13 @@ void Physics2D::touch(uint32_t s, uint32_t o) {
   P.told[0] = P.told[1] = false;
   P.hooks_at = UINT64_MAX;  // read when first needed
   for (int i = 0; i < 2; ++i) {
-    const Slot& S = slots_[i ? o : s];
-    P.side[i] = {S.col, S.go, S.body != S.go ? S.body : nullptr};
+    const uint32_t x = i ? o : s;
+    const Slot& S = slots_[x];
+    GameObject* body = hot_[x].body;
+    P.side[i] = {S.col, S.go, body != S.go ? body : nullptr};
   }
-  slots_[s].pairs.push_back(p);
-  slots_[o].pairs.push_back(p);
+  slots_[s].pairs.push_back({p, o});
+  slots_[o].pairs.push_back({p, s});
   enters_.push_back({p, P.gen});
 }
 
@@ -300,8 +304,8 @@ void Physics2D::end_pair(uint32_t p) {
   Slot& B = slots_[P.b];
   for (int i = 0; i < 2; ++i)
     if (P.told[i]) queue_leave(P.side[1 - i].col, P.side[i].go, P.side[i].body);
-  auto drop = [p](std::vector<uint32_t>& v) {
-    auto it = std::find(v.begin(), v.end(), p);
+  auto drop = [p](std::vector<Slot::Link>& v) {
+    auto it = std::find_if(v.begin(), v.end(), [p](const Slot::Link& l) { return l.pair == p; });
     if (it != v.end()) {
       *it = v.back();
       v.pop_back();
@@ -388,8 +392,8 @@ void Physics2D::on_contacts(Engine&) {
   ++pass_;
   for (uint32_t s : dirty_) {
     Slot& S = slots_[s];
-    if (S.col && S.dirty && !S.checking) {
-      S.checking = true;
+    if (S.col && S.dirty && !hot_[s].checking) {
+      hot_[s].checking = true;
       check_.push_back(s);
     }
   }
@@ -397,31 +401,39 @@ void Physics2D::on_contacts(Engine&) {
   // Each checked collider is brought up to date and tested at once, while its cells are
   // fresh in the cache. A pair of two checked colliders is tested by the later of the two,
   // when both are up to date.
-  for (uint32_t s : check_) {
+  constexpr size_t kAhead = 4;  // colliders between asking for the memory and using it
+  for (size_t i = 0; i < check_.size(); ++i) {
+    if (i + kAhead < check_.size()) {
+      const uint32_t t = check_[i + kAhead];
+      __builtin_prefetch(&slots_[t]);
+      grid_.prefetch(hot_[t].box);  // where it was: mostly the same cells
+    }
+    const uint32_t s = check_[i];
     Slot& S = slots_[s];
     if (!S.col) continue;
     if (S.dirty) refresh(s);
-    S.tested = pass_;
-    if (!S.valid) continue;
-    grid_.query(S.box, [&](uint32_t o) {
+    const Hot& H = hot_[s];
+    hot_[s].tested = pass_;
+    if (!H.valid) continue;
+    grid_.query(H.box, [&](uint32_t o) {
       if (o == s) return;
-      const Slot& O = slots_[o];
+      const Hot& O = hot_[o];
       if (O.checking && O.tested != pass_) return;
-      if (!(S.trigger || O.trigger) || S.body == O.body || !O.valid) return;
-      if (physics2d::aabb_overlap(S.box, O.box) && physics2d::overlap(S.shape, O.shape))
+      if (!(H.trigger || O.trigger) || H.body == O.body || !O.valid) return;
+      if (physics2d::aabb_overlap(H.box, O.box) && physics2d::overlap(H.shape, O.shape))
         touch(s, o);
     });
   }
   for (uint32_t s : check_) {
     if (!slots_[s].col) continue;
-    std::vector<uint32_t>& list = slots_[s].pairs;
+    std::vector<Slot::Link>& list = slots_[s].pairs;
     for (size_t i = 0; i < list.size();) {
-      if (pairs_[list[i]].seen == pass_)
+      if (pairs_[list[i].pair].seen == pass_)
         ++i;
       else
-        end_pair(list[i]);  // takes it out of `list`
+        end_pair(list[i].pair);  // takes it out of `list`
     }
-    slots_[s].checking = false;
+    hot_[s].checking = false;
   }
   check_.clear();
 
@@ -487,10 +499,8 @@ bool Physics2D::touching(const Collider2D& a, const Collider2D& b) const {
   if (a.sys_ != this || b.sys_ != this || a.slot_ == Collider2D::kNoSlot ||
       b.slot_ == Collider2D::kNoSlot)
     return false;
-  for (uint32_t p : slots_[a.slot_].pairs) {
-    const Pair& P = pairs_[p];
-    if ((P.a == a.slot_ && P.b == b.slot_) || (P.a == b.slot_ && P.b == a.slot_)) return true;
-  }
+  for (const Slot::Link& l : slots_[a.slot_].pairs)
+    if (l.other == b.slot_) return true;
   return false;
 }
 
@@ -500,7 +510,7 @@ std::vector<Collider2D*> Physics2D::overlap_circle(Vec2 center, float radius) {
   sync();
   WorldShape q = WorldShape::circle(center, radius);
   grid_.query(physics2d::bounds_of(q), [&](uint32_t s) {
-    if (slots_[s].valid && physics2d::overlap(slots_[s].shape, q)) out.push_back(slots_[s].col);
+    if (hot_[s].valid && physics2d::overlap(hot_[s].shape, q)) out.push_back(slots_[s].col);
   });
   return out;
 }

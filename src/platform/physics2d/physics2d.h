@@ -200,25 +200,33 @@ class Physics2D final : public EngineSystem {
   static constexpr uint32_t kNone = UINT32_MAX;
   enum class Call : uint8_t { Enter, Stay, Exit };
 
+  // What the pair finding reads of a candidate, one cache line each, in slot order: the
+  // grid hands out slot numbers, and a candidate's large Slot is read only when it touches.
+  struct alignas(64) Hot {
+    physics2d::Aabb box;  // of the shape
+    physics2d::WorldShape shape;
+    GameObject* body = nullptr;  // the body's object, or the collider's own
+    uint32_t tested = 0;         // the pass that last tested it
+    bool trigger = false;
+    bool valid = false;
+    bool checking = false;  // its contacts are looked at in the next pass
+  };
   struct Slot {
     Collider2D* col = nullptr;  // null: free
     GameObject* go = nullptr;
-    GameObject* body = nullptr;  // the body's object, or go
-    physics2d::WorldShape shape;
-    physics2d::Aabb box;  // of the shape
     // The object's world rotation and scale the shape was built for, and the step from
     // its world position to the shape's centre: a pure translation moves the centre only.
     Quat rot;
     Vec3 scale;
     Vec2 lever;
     bool reshape = true;  // new, or a field changed: built whole at the next refresh
-    bool trigger = false;
-    bool valid = false;
-    bool dirty = false;     // shape, flags or body to be read again
-    bool checking = false;  // its contacts are looked at in the next pass
-    uint32_t tested = 0;    // the pass that last tested it
+    bool dirty = false;   // shape, flags or body to be read again
     uint32_t next_on_object = kNone;
-    std::vector<uint32_t> pairs;
+    // Its contacts, each with the other side's slot: looking one up reads no Pair.
+    struct Link {
+      uint32_t pair, other;
+    };
+    std::vector<Link> pairs;
   };
   struct Pair {
     // Who hears a side's calls. Fixed for the pair's life: a collider's object never
@@ -278,6 +286,7 @@ class Physics2D final : public EngineSystem {
   physics2d::PointerTable<uint32_t> by_object_;  // object -> its first slot
   physics2d::PointerTable<uint32_t> bodies_;     // object -> enabled Rigidbody2D count
   std::vector<Slot> slots_;
+  std::vector<Hot> hot_;  // beside slots_, same numbers
   std::vector<uint32_t> free_slots_;
   std::vector<Pair> pairs_;
   std::vector<uint32_t> free_pairs_;
