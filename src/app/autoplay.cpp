@@ -69,6 +69,7 @@ struct Autoplay::Brain {
 
   // ---- what it has seen of the map (features that stay where they are)
   std::vector<Vec2> water, grass, burrows;
+  std::vector<Vec2> walls;  // rocks and hedges: a crawl into them stops
   std::unordered_set<const eng::GameObject*> known;
 
   // ---- what it sees now
@@ -76,6 +77,7 @@ struct Autoplay::Brain {
   Vec2 head{};
   float heading = 0;  // degrees, 0 = up
   float food = 1, drink = 1, health = 1, energy = 1;
+  double hurt_at = -10;  // when the health bar last went down
   bool drink_prompt = false, burrow_prompt = false, hidden = false, biting = false;
   bool in_burrow = false;
   int day = 1;
@@ -84,8 +86,16 @@ struct Autoplay::Brain {
   struct Thing {
     Vec2 p;
     const eng::GameObject* o;
+    Vec2 v{};  // how it moved since the last look
   };
   std::vector<Thing> prey, threats, eggs, scents, mates;
+  std::vector<Thing> threats_before;  // the last look's, to see which way each one runs
+  double threats_seen_at = 0;
+  // The snake itself, glanced at before every steer: where it is, where it faces, how fast.
+  Vec2 glanced{};
+  double glanced_at = -1;
+  float speed = 0;
+  double slow_since = -1;  // move held and the snake not going anywhere since
   std::vector<eng::Ref<game::ArrowPrompt>> prompts;  // those of the capture under way
   bool eagle_circling = false;
 
@@ -125,13 +135,17 @@ struct Autoplay::Brain {
   // drinking
   double drink_pressed = -10;
   // stuck
-  Vec2 stuck_from{};
-  double stuck_check = 0;
   double unstick_until = 0;
   bool unstick_left = true;
   // mating
   double mate_pressed = -10;
   bool scent_on = false;
+  // flight: a sprint lasts three seconds; letting go and pressing again starts a new one
+  bool flee_sprint = false;
+  bool pursued = false;  // a boar or fox near enough to matter
+  double sprint_since = 0;
+  float fled_heading = 0;
+  double fled_at = -10;
 
   // ---- fingers on the controls
   bool move = false, left = false, right = false, sprint = false;
@@ -153,7 +167,16 @@ struct Autoplay::Brain {
 
   void tick(eng::Engine& e);
   void look(eng::Engine& e);
+  void glance();
   void learn_map(eng::Engine& e);
+  void track_threats();
+  float closing(const Thing& t) const;
+  Vec2 flight_target();
+  void go(Aim a, Vec2 p);
+  bool want_bed();
+  bool water_near(float r) const;
+  bool near_any(const std::vector<Vec2>& v, Vec2 p, float r) const;
+  const Vec2* cover_away_from(Vec2 threat, float within) const;
   bool in_view(Vec2 p) const {
     return std::fabs(p.x - view_c.x) <= view_h.x && std::fabs(p.y - view_c.y) <= view_h.y;
   }
@@ -185,8 +208,11 @@ void Autoplay::Brain::tick(eng::Engine& e) {
     if (!have_head) return;
     Aim was = aim;
     choose_aim(e);
-    if (trace && (was != aim || now >= next_trace)) {
+    if (trace && (was != aim || now >= next_trace || aim == Aim::Flee)) {
       next_trace = now + 5;
+      for (const Thing& t : threats)
+        std::fprintf(stderr, "[bot %.1f]   threat at %.1f, closing %.1f, heading %.0f\n", now, dist(t.p, head),
+                     closing(t), heading);
       std::fprintf(stderr, "[bot %.1f] %s at (%.0f,%.0f) -> (%.0f,%.0f) meters %.0f/%.0f/%.0f/%.0f prey %zu water %zu grass %zu burrows %zu%s%s\n",
                    now, aim_name(aim), head.x, head.y, target.x, target.y, food * 100, drink * 100,
                    health * 100, energy * 100, prey.size(), water.size(), grass.size(), burrows.size(),
@@ -198,6 +224,7 @@ void Autoplay::Brain::tick(eng::Engine& e) {
   run_burrow(e);
   if (now >= next_steer) {
     next_steer = now + kSteerEvery;
+    glance();
     steer(e);
   }
 }
@@ -223,11 +250,17 @@ void Autoplay::Brain::check_end(eng::Engine& e) {
 // ---------------------------------------------------------------- looking
 
 void Autoplay::Brain::learn_map(eng::Engine& e) {
-  // A player remembers where the water, the grass and the burrows were once seen.
-  for (const char* group : {"/Water", "/Grass", "/Burrows"}) {
-    eng::GameObject* g = e.find(group);
+  // A player remembers where the water, the grass, the burrows and what blocks the way
+  // were once seen.
+  struct Group {
+    const char* path;
+    std::vector<Vec2>& into;
+  };
+  for (const Group& group : {Group{"/Water", water}, Group{"/Grass", grass}, Group{"/Burrows", burrows},
+                             Group{"/Rocks", walls}, Group{"/Border", walls}}) {
+    eng::GameObject* g = e.find(group.path);
     if (!g) continue;
-    auto& into = group[1] == 'W' ? water : group[1] == 'G' ? grass : burrows;
+    auto& into = group.into;
     for (eng::GameObject* c : g->children()) {
       if (known.count(c)) continue;
       Vec2 p = flat(c->position());
@@ -247,7 +280,11 @@ void Autoplay::Brain::look(eng::Engine& e) {
     view_h = {size.x / 2, size.y / 2};
   }
   if (game::CoStuff* cs = game::CoStuff::cs.get()) day = cs->Day;  // the day banner
-  if (!have_head) return;
+  // The dive is over in a moment; the snake gone from under a circling eagle was taken.
+  if (!have_head) {
+    saw_strike |= eagle_circling && !saw_death;
+    return;
+  }
   head = flat(h->game_object().position());
   heading = h->game_object().euler_angles().z;
   biting = h->biting;         // the snake is seen holding its prey
@@ -277,7 +314,9 @@ void Autoplay::Brain::look(eng::Engine& e) {
       auto* fh = static_cast<game::FH*>(c);
       auto fill = [](const eng::Ref<eng::Image>& i, float d) { return i ? i->fill_amount() : d; };
       food = fill(fh->food, food), drink = fill(fh->drink, drink);
+      const float was = health;
       health = fill(fh->health, health), energy = fill(fh->energy, energy);
+      if (health < was - 1e-4f) hurt_at = now;
     } else if (type == "Text2Ws") {
       auto* t = static_cast<game::Text2Ws*>(c);
       if (!shown(t)) continue;
@@ -288,8 +327,90 @@ void Autoplay::Brain::look(eng::Engine& e) {
     }
   }
   if (health <= 0.001f) saw_death = true;
+  track_threats();
 
   if (day != last_noted_day) last_noted_day = day, day_began = now;
+}
+
+void Autoplay::Brain::glance() {
+  game::SnekHead* h = game::SnekHead::sh.get();
+  if (!h || !h->alive()) return;
+  const Vec2 p = flat(h->game_object().position());
+  if (glanced_at >= 0 && now > glanced_at) speed = dist(p, glanced) / static_cast<float>(now - glanced_at);
+  glanced = head = p, glanced_at = now;
+  heading = h->game_object().euler_angles().z;
+}
+
+// The same boar or fox as in the last look shows which way it runs and how fast.
+void Autoplay::Brain::track_threats() {
+  const float dt = static_cast<float>(now - threats_seen_at);
+  for (Thing& t : threats)
+    for (const Thing& b : threats_before)
+      if (b.o == t.o && dt > 0) t.v = {(t.p.x - b.p.x) / dt, (t.p.y - b.p.y) / dt};
+  threats_before = threats;
+  threats_seen_at = now;
+}
+
+// How fast a threat comes at the snake (a charge is about 12 a second, a trot 6 at most).
+float Autoplay::Brain::closing(const Thing& t) const {
+  const float d = dist(t.p, head);
+  if (d < 1e-3f) return 0;
+  return (t.v.x * (head.x - t.p.x) + t.v.y * (head.y - t.p.y)) / d;
+}
+
+// Known cover near enough to reach, and not on the threat's side of the snake.
+const Vec2* Autoplay::Brain::cover_away_from(Vec2 threat, float within) const {
+  const Vec2* best = nullptr;
+  const Vec2 away{head.x - threat.x, head.y - threat.y};
+  const float away_len = std::hypot(away.x, away.y);
+  for (const Vec2& g : grass) {
+    const float d = dist(g, head);
+    if (d > within || is_shunned(g) || (best && d >= dist(*best, head))) continue;
+    const Vec2 to{g.x - head.x, g.y - head.y};
+    const float cos_a = away_len > 1e-3f && d > 1e-3f ? (to.x * away.x + to.y * away.y) / (d * away_len) : 1;
+    if (cos_a > 0.5f) best = &g;  // ahead of the run, not back toward the threat
+  }
+  return best;
+}
+
+bool Autoplay::Brain::near_any(const std::vector<Vec2>& v, Vec2 p, float r) const {
+  for (const Vec2& q : v)
+    if (dist(p, q) < r) return true;
+  return false;
+}
+
+// Where to run: of sixteen headings, the one that ends furthest from every threat (where
+// each will be a moment later), not into a rock or the hedge, through grass if it can
+// (a boar cannot see a snake in cover), and with little turning (the snake turns slowly).
+Vec2 Autoplay::Brain::flight_target() {
+  Vec2 best_to = head;
+  float best = -1e9f, best_a = heading;
+  for (int k = 0; k < 16; ++k) {
+    const float a = static_cast<float>(k) * 22.5f;
+    const Vec2 u{-std::sin(a * kPi / 180), std::cos(a * kPi / 180)};
+    auto along = [&](float s) { return Vec2{head.x + u.x * s, head.y + u.y * s}; };
+    float clear = 1e9f;
+    for (const Thing& t : threats) {
+      // Where it will be in half a second, but never past the snake it runs at.
+      const float v = std::hypot(t.v.x, t.v.y);
+      const float ahead = v > 1e-3f ? std::min(0.5f, std::max(0.f, dist(t.p, head) - 1) / v) : 0;
+      const Vec2 soon{t.p.x + t.v.x * ahead, t.p.y + t.v.y * ahead};
+      clear = std::min(clear, dist(along(11), soon) + 0.5f * dist(along(5), soon));
+    }
+    // A turn takes time the chaser uses, and a run that keeps changing its mind goes in
+    // circles: the heading already taken is worth keeping.
+    float score = clear - std::fabs(wrap180(a - heading)) / 12;
+    if (fled_at > now - 1 && std::fabs(wrap180(a - fled_heading)) < 30) score += 4;
+    for (float s : {2.5f, 5.f, 7.5f, 10.f})
+      if (near_any(walls, along(s), 3.2f)) {
+        score -= 12;
+        break;
+      }
+    if (near_any(grass, along(5), 3) || near_any(grass, along(10), 3)) score += 6;
+    if (score > best) best = score, best_to = along(12), best_a = a;
+  }
+  fled_heading = best_a, fled_at = now;
+  return best_to;
 }
 
 const Autoplay::Brain::Thing* Autoplay::Brain::nearest(const std::vector<Thing>& v) const {
@@ -308,34 +429,78 @@ const Vec2* Autoplay::Brain::nearest(const std::vector<Vec2>& v) const {
 
 // ---------------------------------------------------------------- deciding
 
+void Autoplay::Brain::go(Aim a, Vec2 p) {
+  // The same kind of thing at about the same place for too long: it cannot be had.
+  if (a != chased_aim || dist(p, chased) > 4) chased_aim = a, chased = p, chased_since = now;
+  if (a != Aim::Wander && a != Aim::Flee && now - chased_since > 25) {
+    shunned.push_back({p, now + 90});
+    chased_since = now;
+  }
+  aim = a, target = p, has_target = true;
+}
+
+bool Autoplay::Brain::water_near(float r) const {
+  const Vec2* w = nearest(water);
+  return w && dist(*w, head) < r;
+}
+
+// The end of the day: a burrow when tired, hurt or the day is long. A night costs half the
+// food and half the water, so the snake fills up on the way unless it is spent.
+bool Autoplay::Brain::want_bed() {
+  const double day_len = now - day_began;
+  const bool sleepy = energy < 0.3f || day_len > 320;
+  const bool hurt = health < 0.5f;
+  // Every hour out is an hour for boars, foxes and the eagle: a full snake turns in early.
+  const bool sated = food >= 0.8f && drink >= 0.8f && day_len > 90;
+  if (!(sleepy || hurt || sated) || now <= shun_burrows_until) return false;
+  const Vec2* b = nearest(burrows);
+  if (!b) return false;
+  const bool spent = energy < 0.12f || health < 0.25f;
+  if (!spent) {
+    if (drink < 0.75f && water_near(80)) return go(Aim::Drink, *nearest(water)), true;
+    if (food < 0.7f) {
+      if (const Thing* g = nearest(eggs)) return go(Aim::Egg, g->p), true;
+      if (const Thing* p = nearest(prey)) return go(Aim::Hunt, p->p), true;
+    }
+  }
+  go(Aim::Burrow, *b);
+  return true;
+}
+
 void Autoplay::Brain::choose_aim(eng::Engine& e) {
   has_target = false;
-  auto go = [&](Aim a, Vec2 p) {
-    // The same kind of thing at about the same place for too long: it cannot be had.
-    if (a != chased_aim || dist(p, chased) > 4) chased_aim = a, chased = p, chased_since = now;
-    if (a != Aim::Wander && now - chased_since > 25) {
-      shunned.push_back({p, now + 90});
-      chased_since = now;
-    }
-    aim = a, target = p, has_target = true;
-  };
   std::erase_if(shunned, [&](const Shunned& s) { return now >= s.until; });
+  flee_sprint = pursued = false;
   if (biting || burrow_phase != 0) return;  // the capture or the burrow holds the snake
-  const Thing* threat = nearest(threats);
-  const float day_len = static_cast<float>(now - day_began);
-  // A night in a burrow restores health, so a hurt snake goes to sleep early.
-  const bool tired = energy < 0.22f || health < 0.55f || day_len > 300;
+  // The nearest threat, wherever it stands (a spot given up on still has its boars).
+  const Thing* threat = nullptr;
+  for (const Thing& t : threats)
+    if (!threat || dist(t.p, head) < dist(threat->p, head)) threat = &t;
+  const float threat_d = threat ? dist(threat->p, head) : 1e9f;
+  const float threat_closing = threat ? closing(*threat) : 0;
+  // A boar or fox that comes on faster than it trots is charging at the snake.
+  const bool charged = threat && threat_d < 16 && threat_closing > 7;
+  const bool danger = threat && (threat_d < 10 || (threat_d < 16 && threat_closing > 3));
   if (eagle_circling) {
     if (hidden) return aim = Aim::Hide, void();
     if (const Vec2* g = nearest(grass)) return go(Aim::Hide, *g);
   }
-  if (threat && dist(threat->p, head) < 14) {
-    Vec2 away{head.x * 2 - threat->p.x, head.y * 2 - threat->p.y};
-    return go(Aim::Flee, away);
+  if (danger) {
+    // A boar or fox does not see a snake in cover, and one on to it loses it there as soon
+    // as the chase moves: in cover the snake keeps still unless it is being bitten.
+    const bool bitten = now - hurt_at < 2.5;
+    pursued = true;
+    if (hidden && !bitten) return aim = Aim::Hide, void();
+    flee_sprint = (charged && threat_d < 9) || threat_d < 4;
+    // Badly hurt with a burrow at hand: down it (nothing follows, and the night heals).
+    if (const Vec2* b = nearest(burrows); b && health < 0.4f && dist(*b, head) < 20 && now > shun_burrows_until)
+      return go(Aim::Burrow, *b);
+    if (!hidden)
+      if (const Vec2* g = cover_away_from(threat->p, 15)) return go(Aim::Hide, *g);
+    return go(Aim::Flee, flight_target());
   }
-  if (tired && now > shun_burrows_until)
-    if (const Vec2* b = nearest(burrows)) return go(Aim::Burrow, *b);
-  if (drink < 0.45f)
+  if (want_bed()) return;
+  if (drink < 0.45f || (drink < 0.7f && water_near(15)))
     if (const Vec2* w = nearest(water)) return go(Aim::Drink, *w);
   if (const Thing* m = nearest(mates); m && day >= 5) return go(Aim::Mate, m->p);
   if (const Thing* g = nearest(eggs); g && food < 0.9f) return go(Aim::Egg, g->p);
@@ -441,25 +606,56 @@ void Autoplay::Brain::steer(eng::Engine& e) {
   }
   if (want_move) {
     Vec2 to{target.x - head.x, target.y - head.y};
+    const float d = std::hypot(to.x, to.y);
     float want = std::atan2(-to.x, to.y) * 180 / kPi;
     float err = wrap180(want - heading);
-    want_left = err > 10, want_right = err < -10;
-    // Near a target far off the heading the snake would circle it: turn first, then go.
-    if (std::fabs(err) > 70 && std::hypot(to.x, to.y) < 14) want_move = false;
-    want_sprint = (aim == Aim::Flee && energy > 0.05f) || (aim == Aim::Hide && eagle_circling && energy > 0.3f);
+    want_left = err > 6, want_right = err < -6;
+    if (aim == Aim::Flee) {
+      // Running: never stop to turn, and sprint while one is on to the snake.
+      want_sprint = flee_sprint && energy > 0.15f;
+    } else {
+      // Near a target far off the heading the snake would circle it: turn first, then go.
+      if (std::fabs(err) > 70 && d < 14) want_move = false;
+      // Where the snake must stop (cover, a burrow, water, a mate), it faces the spot
+      // squarely and lets go early enough to coast to a halt on it: the speed runs down
+      // at 10 a second, so every start carries it five units at least.
+      const bool stops_there = aim == Aim::Hide || aim == Aim::Burrow || aim == Aim::Drink || aim == Aim::Mate;
+      // With a boar or fox behind, only the last few units are worth a stop to turn.
+      if (stops_there && d < (pursued ? 6.f : 14.f)) {
+        want_left = err > 3, want_right = err < -3;
+        want_move = std::fabs(err) < 12 && d > speed * speed / 20 + 0.3f;
+      } else if (pursued) {
+        want_move = true;
+      }
+      want_sprint = (aim == Aim::Hide && eagle_circling && energy > 0.3f && d > 16) ||
+                    (flee_sprint && energy > 0.15f && d > 12);
+    }
     if (aim == Aim::Hunt || aim == Aim::Egg) {
-      const float d = std::hypot(to.x, to.y);
-      if (d < 3.2f && std::fabs(err) < 25 && now - last_bite > 1.2) tap(e, "bite"), last_bite = now;
+      // The strike lunges some six units along the heading and takes what lies within a
+      // snout's width of that line; each one costs energy, so it waits for a sure line.
+      const float lateral = d * std::sin(std::min(std::fabs(err), 90.f) * kPi / 180);
+      if (d < 6.5f && std::fabs(err) < 45 && lateral < 0.7f && now - last_bite > 1.0)
+        tap(e, "bite"), last_bite = now;
+      if (d < 7) {
+        want_left = err > 3, want_right = err < -3;
+        want_move = d > 4.5f && std::fabs(err) < 20;
+      }
     }
     // Stuck against a rock or the border: back off with a turn.
-    if (now >= stuck_check) {
-      if (dist(head, stuck_from) < 0.8f && now > unstick_until)
-        unstick_until = now + 1.0, unstick_left = chance() < 0.5;
-      stuck_from = head;
-      stuck_check = now + 2.5;
+    if (want_move && speed < 1.f) {
+      if (slow_since < 0) slow_since = now;
+      if (now - slow_since > 1.0 && now > unstick_until)
+        unstick_until = now + 1.0, unstick_left = chance() < 0.5, slow_since = -1;
+    } else {
+      slow_since = -1;
     }
-    if (now < unstick_until) want_left = unstick_left, want_right = !unstick_left;
+    if (now < unstick_until) want_move = true, want_left = unstick_left, want_right = !unstick_left;
   }
+  // Letting go of sprint costs energy whenever it happens, so a sprint once begun is held
+  // for its three seconds; then a moment's let-go starts the next one if still needed.
+  if (sprint && now - sprint_since < 3.0) want_sprint = true;
+  else if (want_sprint && sprint) want_sprint = false;
+  if (want_sprint && !sprint) sprint_since = now;
   drive(e, "move", move, want_move);
   drive(e, "turn-left", left, want_left);
   drive(e, "turn-right", right, want_right);
@@ -486,6 +682,7 @@ Autoplay::Autoplay(double skill, uint64_t seed) : brain_(std::make_unique<Brain>
 Autoplay::~Autoplay() = default;
 void Autoplay::before_frame(eng::Engine& e) { brain_->tick(e); }
 bool Autoplay::finished() const { return brain_->done; }
+int Autoplay::day() const { return brain_->day; }
 std::string Autoplay::summary() const {
   if (!brain_->end_line.empty()) return brain_->end_line;
   char buf[200];

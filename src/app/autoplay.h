@@ -28,6 +28,8 @@ class Autoplay {
   void before_frame(eng::Engine& e);
   // The run has reached its score screen and the score has been counted.
   bool finished() const;
+  // The day the banner shows (the last one seen once the run is over).
+  int day() const;
   // "autoplay: day D, score S, ended by CAUSE, mice M, ..." (also in the dump).
   std::string summary() const;
 
