@@ -15,6 +15,7 @@ struct RoutineRec {
   Component* owner;
   std::string name;
   size_t index;  // into Engine::routines_, fixed until the end-of-frame compaction
+  uint64_t seq;  // start order, for ever
   bool stopped = false;
   bool done = false;
 };
@@ -27,6 +28,10 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 // slip to the next one by a rounding error.
 constexpr double kTimeSlack = 1e-7;
 }  // namespace
+
+// The heap of timed waits keeps the earliest wake time on top.
+bool Engine::wakes_later(const Waiting& a, const Waiting& b) { return a.wake_time > b.wake_time; }
+bool Engine::started_earlier(const Waiting& a, const Waiting& b) { return a.seq < b.seq; }
 
 // ---------------------------------------------------------------- Object
 
@@ -341,14 +346,13 @@ void Engine::start_routine(Component* owner, std::string_view name, Routine r) {
     h.destroy();
     return;
   }
-  auto* rec = new RoutineRec{h, owner, std::string(name), routines_.size()};
+  auto* rec = new RoutineRec{h, owner, std::string(name), routines_.size(), routines_started_++};
   owner->routines_.push_back(rec);
   routines_.push_back({kNever, std::numeric_limits<int64_t>::max(), rec});
-  resume(rec->index);
+  resume(rec);
 }
 
-void Engine::resume(size_t index) {
-  RoutineRec* rec = routines_[index].rec;
+void Engine::resume(RoutineRec* rec) {
   if (rec->stopped || rec->done) return;
   auto& p = rec->h.promise();
   p.wait = WaitKind::None;
@@ -378,6 +382,16 @@ void Engine::resume(size_t index) {
   RoutineEntry& e = routines_[rec->index];
   e.wake_frame = frame_ + 1;
   e.wake_time = p.wait == WaitKind::Seconds ? time_ + p.wait_seconds : -kNever;
+  wait_again({e.wake_time, e.wake_frame, rec->seq, rec, rec->h.address()});
+}
+
+void Engine::wait_again(const Waiting& w) {
+  if (w.wake_time == -kNever) {
+    frame_waits_.push_back(w);
+    return;
+  }
+  timed_waits_.push_back(w);
+  std::push_heap(timed_waits_.begin(), timed_waits_.end(), wakes_later);
 }
 
 void Engine::stop_routines(Component* owner, std::string_view name, bool all) {
@@ -424,13 +438,60 @@ size_t Engine::routine_count() const {
   return n;
 }
 
-void Engine::run_routines() {
+// Due: the wait began in an earlier frame and its time has come. A routine started in
+// this frame's updates waits like one resumed last frame, but only from the next frame on.
+void Engine::take_due_routines() {
+  due_.clear();
+  size_t kept = 0;
+  for (const Waiting& w : frame_waits_)
+    if (w.wake_frame <= frame_)
+      due_.push_back(w);
+    else
+      frame_waits_[kept++] = w;
+  frame_waits_.resize(kept);
+  const size_t frames_due = due_.size();
   const double now = time_ + kTimeSlack;
-  for (size_t i = 0; i < routines_.size(); ++i) {
-    const RoutineEntry& e = routines_[i];
-    if (e.wake_frame > frame_ || e.wake_time > now) continue;
-    resume(i);
+  std::vector<Waiting> not_yet;
+  while (!timed_waits_.empty() && timed_waits_.front().wake_time <= now) {
+    std::pop_heap(timed_waits_.begin(), timed_waits_.end(), wakes_later);
+    Waiting w = timed_waits_.back();
+    timed_waits_.pop_back();
+    (w.wake_frame <= frame_ ? due_ : not_yet).push_back(w);
   }
+  for (const Waiting& w : not_yet) wait_again(w);
+  // Each part is in start order already but for routines started inside another's step.
+  auto mid = due_.begin() + static_cast<std::ptrdiff_t>(frames_due);
+  if (!std::is_sorted(due_.begin(), mid, started_earlier))
+    std::sort(due_.begin(), mid, started_earlier);
+  if (!std::is_sorted(mid, due_.end(), started_earlier))
+    std::sort(mid, due_.end(), started_earlier);
+  std::inplace_merge(due_.begin(), mid, due_.end(), started_earlier);
+}
+
+void Engine::run_routines() {
+  take_due_routines();
+  // Nothing is freed while due_ is walked; a routine resumed now waits in the lists again.
+  in_routine_pass_ = true;
+  size_t i = 0;
+  try {
+    // Each record and coroutine frame is a heap block of its own: fetch those ahead early.
+    constexpr size_t kAhead = 8;
+    for (; i < due_.size(); ++i) {
+      if (i + kAhead < due_.size()) {
+        __builtin_prefetch(due_[i + kAhead].rec);
+        __builtin_prefetch(due_[i + kAhead].frame);
+      }
+      resume(due_[i].rec);
+    }
+  } catch (...) {
+    in_routine_pass_ = false;
+    // Those not reached in the failed frame are still due in the next.
+    for (size_t j = i + 1; j < due_.size(); ++j) wait_again(due_[j]);
+    due_.clear();
+    throw;
+  }
+  in_routine_pass_ = false;
+  due_.clear();
 }
 
 // ---------------------------------------------------------------- the frame
@@ -490,8 +551,14 @@ void Engine::run_deferred() {
 }
 
 void Engine::free_dead() {
-  if (routines_dirty_) {
+  if (routines_dirty_ && !in_routine_pass_) {
     routines_dirty_ = false;
+    auto gone = [](const Waiting& w) { return w.rec->stopped || w.rec->done; };
+    frame_waits_.erase(std::remove_if(frame_waits_.begin(), frame_waits_.end(), gone),
+                       frame_waits_.end());
+    timed_waits_.erase(std::remove_if(timed_waits_.begin(), timed_waits_.end(), gone),
+                       timed_waits_.end());
+    std::make_heap(timed_waits_.begin(), timed_waits_.end(), wakes_later);
     size_t w = 0;
     for (size_t i = 0; i < routines_.size(); ++i) {
       RoutineRec* rec = routines_[i].rec;
@@ -588,6 +655,7 @@ void Engine::unload_scene() {
 // ---------------------------------------------------------------- Component
 
 Component::~Component() = default;
+
 
 void Component::set_enabled(bool on) {
   if (enabled_ == on) return;

@@ -210,6 +210,14 @@ class Engine {
     int64_t wake_frame;
     RoutineRec* rec;
   };
+  // A routine waiting: `seq` is its place in start order, `wake_time` is -inf for a frame.
+  struct Waiting {
+    double wake_time;
+    int64_t wake_frame;
+    uint64_t seq;
+    RoutineRec* rec;
+    void* frame;  // the coroutine's, fetched ahead of its resume
+  };
 
   void register_object(GameObject* o);
   void register_component(Component* c);
@@ -227,7 +235,11 @@ class Engine {
   void run_routines();
   void run_deferred();
   void free_dead();
-  void resume(size_t index);
+  void resume(RoutineRec* rec);
+  void wait_again(const Waiting& w);
+  static bool wakes_later(const Waiting& a, const Waiting& b);
+  static bool started_earlier(const Waiting& a, const Waiting& b);
+  void take_due_routines();
   void unload_scene();
   void note_moved(GameObject* o);
   void attach_root(GameObject* o);
@@ -256,6 +268,13 @@ class Engine {
   bool any_dead_ = false;
 
   std::vector<RoutineEntry> routines_;
+  // Step 4 resumes only the due ones: those waiting a frame (in the order they began to
+  // wait) and those waiting seconds (a heap on wake time) are taken out, put in start
+  // order, and resumed from due_.
+  std::vector<Waiting> frame_waits_;
+  std::vector<Waiting> timed_waits_;
+  std::vector<Waiting> due_;
+  uint64_t routines_started_ = 0;
   bool routines_dirty_ = false;
   bool in_routine_pass_ = false;
 

@@ -42,6 +42,19 @@ struct Runner : eng::Component {
     log.push_back("once");
     co_return;
   }
+  // Starts another routine inside its own first step.
+  Routine Nest() {
+    start_routine("kid", Frames("kid"));
+    for (;;) {
+      co_await eng::next_frame();
+      log.push_back("nest@" + std::to_string(engine().frame()));
+    }
+  }
+  // A routine started by the frame tick of this frame, before step 4.
+  int64_t start_in_update_at = -1;
+  void update() override {
+    if (engine().frame() == start_in_update_at) start_routine("u", Ticker("u", 0));
+  }
   Routine Rude() {
     co_await eng::next_frame();
     log.push_back("before");
@@ -159,6 +172,50 @@ TEST_F(Routines, AFinishedRoutineIsNoLongerRunning) {
   EXPECT_FALSE(r->routine_running("once"));
   frames(1);
   EXPECT_EQ(e.routine_count(), 0u);
+}
+
+// Whatever each waits for, and however it was started, the due ones resume in start order.
+TEST_F(Routines, DueRoutinesOfEveryKindResumeInStartOrder) {
+  r->start_routine("a", r->Ticker("a", 0.1));
+  r->start_routine("n", r->Nest());  // starts "kid" before its own first wait
+  r->start_routine("f", r->Frames("f"));
+  r->start_routine("b", r->Ticker("b", 0.05));
+  frames(1);
+  EXPECT_EQ(r->log, (Log{"a:0", "b:0", "a:1", "nest@1", "kid@1", "f@1", "b:1"}));
+}
+
+TEST_F(Routines, StartedInAnUpdateFirstResumesInTheNextFrame) {
+  r->start_routine("f", r->Frames("f"));
+  r->start_in_update_at = 2;
+  frames(3);
+  // "u" waits 0 s from frame 2's update: not resumed in frame 2's step 4, but in frame 3,
+  // after the older "f".
+  EXPECT_EQ(r->log, (Log{"f@1", "u:0", "f@2", "f@3", "u:1"}));
+}
+
+TEST_F(Routines, StoppedWhileWaitingTheOthersKeepTheirTimes) {
+  r->start_routine("x", r->Ticker("x", 0.3));
+  r->start_routine("y", r->Ticker("y", 0.1));
+  r->start_routine("z", r->Ticker("z", 0.2));
+  frames(1);
+  r->stop_routine("y");
+  frames(2);
+  EXPECT_EQ(r->log, (Log{"x:0", "y:0", "z:0", "y:1", "z:1", "x:1"}));
+  frames(1);
+  EXPECT_EQ(r->log.back(), "z:2");
+  frames(2);  // at 0.6 s both are due again, and resume in start order
+  EXPECT_EQ(r->log, (Log{"x:0", "y:0", "z:0", "y:1", "z:1", "x:1", "z:2", "x:2", "z:3"}));
+}
+
+TEST_F(Routines, ThoseNotReachedInAFailedFrameResumeInTheNext) {
+  r->mode = Runner::Mode::Throw;
+  r->start_routine("rude", r->Rude());
+  r->start_routine("f", r->Frames("f"));
+  r->start_routine("t", r->Ticker("t", 0.1));
+  EXPECT_THROW(e.step(0.1f), eng::RoutineError);
+  EXPECT_EQ(r->log, (Log{"t:0", "before"}));
+  frames(1);
+  EXPECT_EQ(r->log, (Log{"t:0", "before", "f@2", "t:1"}));
 }
 
 struct MidStep {
