@@ -9,6 +9,7 @@
 //   on_destroy once, when destroyed, if awake had run
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ class Component : public Object {
  public:
   Component() = default;
   ~Component() override;
+  // From the engine's block store (platform/core/slab.h): the update loop walks components
+  // in creation order, and those made one after another then lie one after another.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   virtual const char* type_name() const = 0;
   virtual void visit_fields(FieldVisitor& v) = 0;

@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include "platform/core/scene.h"
+#include "platform/core/slab.h"
 
 #include <algorithm>
 #include <cassert>
@@ -656,6 +657,16 @@ void Engine::unload_scene() {
 
 Component::~Component() = default;
 
+void* detail::LifeBlock::operator new(std::size_t size) { return slab_alloc(size); }
+void detail::LifeBlock::operator delete(void* p, std::size_t size) noexcept {
+  slab_free(p, size);
+}
+void* GameObject::operator new(std::size_t size) { return detail::slab_alloc(size); }
+void GameObject::operator delete(void* p, std::size_t size) noexcept {
+  detail::slab_free(p, size);
+}
+void* Component::operator new(std::size_t size) { return detail::slab_alloc(size); }
+void Component::operator delete(void* p, std::size_t size) noexcept { detail::slab_free(p, size); }
 
 void Component::set_enabled(bool on) {
   if (enabled_ == on) return;

@@ -1,6 +1,7 @@
 // Scene objects: name, tag, active flag, hierarchy, transform and components.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ class GameObject final : public Object {
  public:
   explicit GameObject(Engine& e, std::string name = "GameObject");
   ~GameObject() override;
+  // From the engine's block store (platform/core/slab.h), like components.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   Engine& engine() const { return *engine_; }
 

@@ -2,6 +2,7 @@
 // references (`Ref<T>`) through which every other piece of code reaches them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -16,6 +17,10 @@ namespace detail {
 struct LifeBlock {
   Object* obj = nullptr;
   uint32_t refs = 0;
+  // From the engine's block store (platform/core/slab.h): every reference read goes
+  // through one, and those made together then share cache lines.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 };
 }  // namespace detail
 
