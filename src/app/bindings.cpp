@@ -1,5 +1,8 @@
 #include "app/bindings.h"
 
+#include <utility>
+#include <vector>
+
 #include "platform/ui/button.h"
 
 namespace app {
@@ -17,6 +20,43 @@ void Bindings::release(const std::string& source, const std::string& control) {
   holds_.erase(it);
   eng::Input& in = eng::Input::of(engine_);
   if (eng::InputControl* c = in.find_control(control)) in.release(*c);
+}
+
+void Bindings::release_sources(const std::string& prefix) {
+  std::vector<std::pair<std::string, std::string>> drop;
+  for (auto& [control, sources] : holds_)
+    for (auto& s : sources)
+      if (s.rfind(prefix, 0) == 0) drop.emplace_back(s, control);
+  for (auto& [s, control] : drop) release(s, control);
+}
+
+void Bindings::act(const std::string& source, const std::string& action, bool down) {
+  if (action == "scent") {
+    if (down) toggle_scent();
+  } else if (action == "pause") {
+    key(eng::Key::Escape, down);
+  } else if (down) {
+    hold(source, action, 0, 1);
+  } else {
+    release(source, action);
+  }
+}
+
+void Bindings::fixed_key(const std::string& source, eng::Key k, bool down) {
+  static constexpr std::pair<eng::Key, const char*> kArrows[] = {
+      {eng::Key::Up, "arrow-up"},
+      {eng::Key::Down, "arrow-down"},
+      {eng::Key::Left, "arrow-left"},
+      {eng::Key::Right, "arrow-right"},
+  };
+  for (auto& [arrow, control] : kArrows) {
+    if (arrow != k) continue;
+    if (down)
+      hold(source, control, 0, 1);
+    else
+      release(source, control);
+  }
+  key(k, down);
 }
 
 bool Bindings::holds(const std::string& source, const std::string& control) const {

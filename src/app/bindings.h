@@ -1,8 +1,8 @@
 // What every front end does with keys, buttons and sticks: they hold the scene's named
 // on-screen controls through press/hold/release as a finger does, and the engine's keys.
 // A control held from two sources (a key and the stick) is let go only when both have
-// let go. Nothing here knows a device: the browser page maps its events onto these calls
-// (docs/controls.md has the table); the SDL window keeps the same rules in its Controls.
+// let go. Nothing here knows a device: the SDL window and the browser page each map their
+// own key and button codes onto these calls (docs/controls.md has the table).
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,15 @@ class Bindings {
   void hold(const std::string& source, const std::string& control, float x, float y);
   void release(const std::string& source, const std::string& control);
   bool holds(const std::string& source, const std::string& control) const;
+  // Every control held by a source whose name starts with `prefix` lets go (a
+  // controller was unplugged).
+  void release_sources(const std::string& prefix);
+  // A rebindable action went down or up: "scent" toggles the scent view, "pause" is the
+  // Escape key, and any other action is the name of the control it holds.
+  void act(const std::string& source, const std::string& action, bool down);
+  // A key or button no preference changes, as the engine key it is; the arrow keys also
+  // hold the on-screen arrows, so they answer the capture's prompts.
+  void fixed_key(const std::string& source, eng::Key k, bool down);
   // An engine key. A key that goes down and up between two frames becomes a tap, so a
   // quick press is never lost.
   void key(eng::Key k, bool down);

@@ -1,9 +1,9 @@
 #include "app/sdl/controls.h"
 
-#include <cmath>
+#include <algorithm>
+#include <utility>
 
 #include "app/sdl/preferences.h"
-#include "platform/ui/button.h"
 
 namespace app::sdl {
 
@@ -11,49 +11,22 @@ namespace {
 
 constexpr int kMouseFinger = 0;  // fingers of a touch screen count from 1
 
-struct KeyBinding {
-  SDL_Scancode code;
-  const char* control;  // or nullptr
-  float x, y;           // what a joystick is held at
-  bool has_key;
-  eng::Key key;
-};
-
 // The keys no preference changes: the capture's arrows, and Escape, Backspace and Left
 // Control as themselves (Escape is also the phone's back key, so it always pauses).
-const KeyBinding kKeys[] = {
-    {SDL_SCANCODE_UP, "arrow-up", 0, 1, true, eng::Key::Up},
-    {SDL_SCANCODE_DOWN, "arrow-down", 0, 1, true, eng::Key::Down},
-    {SDL_SCANCODE_LEFT, "arrow-left", 0, 1, true, eng::Key::Left},
-    {SDL_SCANCODE_RIGHT, "arrow-right", 0, 1, true, eng::Key::Right},
-    {SDL_SCANCODE_ESCAPE, nullptr, 0, 0, true, eng::Key::Escape},
-    {SDL_SCANCODE_BACKSPACE, nullptr, 0, 0, true, eng::Key::Backspace},
-    {SDL_SCANCODE_LCTRL, nullptr, 0, 0, true, eng::Key::LCtrl},
+const std::pair<SDL_Scancode, eng::Key> kKeys[] = {
+    {SDL_SCANCODE_UP, eng::Key::Up},           {SDL_SCANCODE_DOWN, eng::Key::Down},
+    {SDL_SCANCODE_LEFT, eng::Key::Left},       {SDL_SCANCODE_RIGHT, eng::Key::Right},
+    {SDL_SCANCODE_ESCAPE, eng::Key::Escape},   {SDL_SCANCODE_BACKSPACE, eng::Key::Backspace},
+    {SDL_SCANCODE_LCTRL, eng::Key::LCtrl},
 };
 
-struct PadBinding {
-  SDL_GameControllerButton button;
-  const char* control;
-  bool has_key;
-  eng::Key key;
+const std::pair<SDL_GameControllerButton, eng::Key> kPad[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, eng::Key::Up},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, eng::Key::Down},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, eng::Key::Left},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, eng::Key::Right},
+    {SDL_CONTROLLER_BUTTON_B, eng::Key::Backspace},
 };
-
-const PadBinding kPad[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, "arrow-up", true, eng::Key::Up},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "arrow-down", true, eng::Key::Down},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "arrow-left", true, eng::Key::Left},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "arrow-right", true, eng::Key::Right},
-    {SDL_CONTROLLER_BUTTON_B, nullptr, true, eng::Key::Backspace},
-};
-
-// What a rebindable action does: hold a control, toggle the scent view, or be the back
-// key (pause).
-enum class ActionKind : uint8_t { Control, Scent, Back };
-ActionKind kind_of(const std::string& action) {
-  if (action == "scent") return ActionKind::Scent;
-  if (action == "pause") return ActionKind::Back;
-  return ActionKind::Control;
-}
 
 std::string pad_source(SDL_JoystickID id, const char* what) {
   return "pad" + std::to_string(id) + ":" + what;
@@ -61,7 +34,7 @@ std::string pad_source(SDL_JoystickID id, const char* what) {
 
 }  // namespace
 
-Controls::Controls(eng::Engine& e) : engine_(e) {
+Controls::Controls(eng::Engine& e) : Bindings(e) {
   set_bindings(Preferences::default_keys(), Preferences::default_buttons());
 }
 
@@ -89,23 +62,6 @@ std::vector<std::string> Controls::set_bindings(const std::map<std::string, std:
   return unknown;
 }
 
-void Controls::act(const std::string& source, const std::string& action, bool down) {
-  switch (kind_of(action)) {
-    case ActionKind::Scent:
-      if (down) toggle_scent();
-      break;
-    case ActionKind::Back:
-      key(eng::Key::Escape, down);
-      break;
-    case ActionKind::Control:
-      if (down)
-        hold(source, action, 0, 1);
-      else
-        release(source, action);
-      break;
-  }
-}
-
 Controls::~Controls() {
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
 }
@@ -120,56 +76,7 @@ void Controls::open_controllers() {
 }
 
 size_t Controls::held_count() const {
-  size_t n = 0;
-  for (auto& [c, s] : holds_) n += s.size();
-  return n + keys_down_.size() + (mouse_down_ ? 1 : 0) + fingers_.size();
-}
-
-void Controls::hold(const std::string& source, const std::string& control, float x, float y) {
-  holds_[control].insert(source);
-  eng::Input& in = eng::Input::of(engine_);
-  if (eng::InputControl* c = in.find_control(control)) in.hold(*c, x, y);
-}
-
-void Controls::release(const std::string& source, const std::string& control) {
-  auto it = holds_.find(control);
-  if (it == holds_.end() || !it->second.erase(source)) return;
-  if (!it->second.empty()) return;
-  holds_.erase(it);
-  eng::Input& in = eng::Input::of(engine_);
-  if (eng::InputControl* c = in.find_control(control)) in.release(*c);
-}
-
-void Controls::key(eng::Key k, bool down) {
-  eng::Input& in = eng::Input::of(engine_);
-  if (down) {
-    if (keys_down_.insert(k).second) {
-      in.feed_key(k, true);
-      key_frames_[k] = engine_.frame();
-    }
-    return;
-  }
-  if (!keys_down_.erase(k)) return;
-  // Down and up again before a frame has seen it: the feed would keep only the last
-  // state, so it becomes a tap (down in the next frame, up in the one after).
-  if (key_frames_[k] == engine_.frame())
-    in.tap_key(k);
-  else
-    in.feed_key(k, false);
-}
-
-void Controls::toggle_scent() {
-  const char* name = scent_on_ ? "scent-off" : "scent-on";
-  eng::Input& in = eng::Input::of(engine_);
-  if (eng::InputControl* c = in.find_control(name)) in.press(*c);
-  scent_on_ = !scent_on_;
-}
-
-void Controls::axis_hold(const std::string& source, const std::string& control, bool on) {
-  auto it = holds_.find(control);
-  bool held = it != holds_.end() && it->second.count(source);
-  if (on && !held) hold(source, control, 0, 1);
-  if (!on && held) release(source, control);
+  return Bindings::held_count() + (mouse_down_ ? 1 : 0) + fingers_.size();
 }
 
 int Controls::finger_id(SDL_FingerID f, bool create) {
@@ -218,17 +125,6 @@ Controls::PixelScale Controls::points_to_pixels(int out_w, int out_h, int win_w,
           win_h > 0 ? static_cast<float>(out_h) / win_h : 1.f};
 }
 
-void Controls::bound(const std::string& source, const char* control, float x, float y,
-                     bool has_key, eng::Key k, bool down) {
-  if (control) {
-    if (down)
-      hold(source, control, x, y);
-    else
-      release(source, control);
-  }
-  if (has_key) key(k, down);
-}
-
 FrontAction Controls::on_key(const SDL_KeyboardEvent& ev) {
   const bool down = ev.type == SDL_KEYDOWN;
   const SDL_Scancode sc = ev.keysym.scancode;
@@ -237,13 +133,10 @@ FrontAction Controls::on_key(const SDL_KeyboardEvent& ev) {
   if (down && sc == SDL_SCANCODE_F9) return FrontAction::SaveRecording;
   if (down && (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (ev.keysym.mod & KMOD_ALT))))
     return FrontAction::ToggleFullscreen;
-  if (auto it = key_actions_.find(sc); it != key_actions_.end())
-    act(std::string("key:") + SDL_GetScancodeName(sc), it->second, down);
-  for (const KeyBinding& b : kKeys) {
-    if (b.code != sc) continue;
-    bound(std::string("key:") + SDL_GetScancodeName(sc), b.control, b.x, b.y, b.has_key, b.key,
-          down);
-  }
+  const std::string source = std::string("key:") + SDL_GetScancodeName(sc);
+  if (auto it = key_actions_.find(sc); it != key_actions_.end()) act(source, it->second, down);
+  for (auto& [code, k] : kKeys)
+    if (code == sc) fixed_key(source, k, down);
   return FrontAction::None;
 }
 
@@ -253,7 +146,7 @@ void Controls::on_mouse_button(const SDL_MouseButtonEvent& ev, PixelScale px) {
   eng::Input& in = eng::Input::of(engine_);
   if (ev.type == SDL_MOUSEBUTTONDOWN) {
     mouse_down_ = true;
-    pointer_frames_ = 2;
+    watch_scent_buttons();
     in.feed_pointer({kMouseFinger, eng::PointerEvent::Phase::Down, ev.x * px.x, ev.y * px.y});
   } else if (mouse_down_) {
     mouse_down_ = false;
@@ -273,7 +166,7 @@ void Controls::on_finger(const SDL_TouchFingerEvent& ev, int out_w, int out_h) {
   const float x = ev.x * static_cast<float>(out_w);
   const float y = ev.y * static_cast<float>(out_h);
   if (ev.type == SDL_FINGERDOWN) {
-    pointer_frames_ = 2;
+    watch_scent_buttons();
     in.feed_pointer({finger_id(ev.fingerId, true), eng::PointerEvent::Phase::Down, x, y});
   } else if (int id = finger_id(ev.fingerId, false); id >= 0) {
     if (ev.type == SDL_FINGERMOTION) {
@@ -296,12 +189,7 @@ void Controls::on_pad_added(int device_index) {
 }
 
 void Controls::on_pad_removed(SDL_JoystickID id) {
-  const std::string prefix = "pad" + std::to_string(id) + ":";
-  std::vector<std::pair<std::string, std::string>> drop;
-  for (auto& [control, sources] : holds_)
-    for (auto& s : sources)
-      if (s.rfind(prefix, 0) == 0) drop.emplace_back(s, control);
-  for (auto& [s, control] : drop) release(s, control);
+  release_sources("pad" + std::to_string(id) + ":");
   if (auto it = pads_.find(id); it != pads_.end()) {
     SDL_GameControllerClose(it->second);
     pads_.erase(it);
@@ -311,12 +199,6 @@ void Controls::on_pad_removed(SDL_JoystickID id) {
 void Controls::on_pad_axis(const SDL_ControllerAxisEvent& ev) {
   const float v = std::max(-1.f, ev.value / 32767.f);
   const SDL_JoystickID id = ev.which;
-  // With hysteresis: past kOn holds, below kOff lets go, between keeps what it was.
-  auto band = [&](const std::string& source, const std::string& control, float amount) {
-    auto it = holds_.find(control);
-    bool held = it != holds_.end() && it->second.count(source);
-    axis_hold(source, control, held ? amount > kOff : amount > kOn);
-  };
   switch (ev.axis) {
     case SDL_CONTROLLER_AXIS_LEFTX:
       band(pad_source(id, "left"), "turn-left", -v);
@@ -337,40 +219,20 @@ FrontAction Controls::on_pad_button(const SDL_ControllerButtonEvent& ev) {
   const bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
   const auto button = static_cast<SDL_GameControllerButton>(ev.button);
   if (down && button == SDL_CONTROLLER_BUTTON_BACK) return FrontAction::ToggleHelp;
-  if (auto it = pad_actions_.find(button); it != pad_actions_.end())
-    act(pad_source(ev.which, SDL_GameControllerGetStringForButton(button)), it->second, down);
-  for (const PadBinding& b : kPad) {
-    if (b.button != button) continue;
-    const std::string source =
-        b.control ? pad_source(ev.which, SDL_GameControllerGetStringForButton(button)) : "";
-    bound(source, b.control, 0, 1, b.has_key, b.key, down);
-  }
+  const std::string source = pad_source(ev.which, SDL_GameControllerGetStringForButton(button));
+  if (auto it = pad_actions_.find(button); it != pad_actions_.end()) act(source, it->second, down);
+  for (auto& [b, k] : kPad)
+    if (b == button) fixed_key(source, k, down);
   return FrontAction::None;
 }
 
 void Controls::release_all() {
+  release_held();
   eng::Input& in = eng::Input::of(engine_);
-  auto holds = std::move(holds_);
-  holds_.clear();
-  for (auto& [control, sources] : holds)
-    if (eng::InputControl* c = in.find_control(control)) in.release(*c);
-  for (eng::Key k : keys_down_) in.feed_key(k, false);
-  keys_down_.clear();
   if (mouse_down_) in.feed_pointer({kMouseFinger, eng::PointerEvent::Phase::Cancel, 0, 0});
   mouse_down_ = false;
   for (auto& [f, id] : fingers_) in.feed_pointer({id, eng::PointerEvent::Phase::Cancel, 0, 0});
   fingers_.clear();
-}
-
-void Controls::after_frame() {
-  // Looking controls up costs a walk of the scene when it has none of that name, so only
-  // in the frames right after a finger came down.
-  if (pointer_frames_ <= 0) return;
-  --pointer_frames_;
-  eng::Input& in = eng::Input::of(engine_);
-  for (const char* name : {"scent-on", "scent-off"})
-    if (auto* b = dynamic_cast<eng::Button*>(in.find_control(name)); b && b->pressed())
-      scent_on_ = std::string(name) == "scent-on";
 }
 
 }  // namespace app::sdl

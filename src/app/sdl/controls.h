@@ -15,18 +15,19 @@
 //   sprints, A bites, X interacts, Y scent view, B Backspace, D-pad the arrows,
 //   Start pauses (Escape), Back shows the help.
 //
-// Every source holds a control through press/hold/release like a finger does; a control
-// held by two sources (a key and the stick) is let go only when both have let go.
+// The rules every front end shares (app::Bindings): each source holds a control through
+// press/hold/release like a finger does; a control held by two sources (a key and the
+// stick) is let go only when both have let go.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "app/bindings.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 
@@ -35,7 +36,7 @@ namespace app::sdl {
 // What the front end itself does with a key or button.
 enum class FrontAction : uint8_t { None, ToggleHelp, ToggleFullscreen, SaveRecording };
 
-class Controls {
+class Controls : private Bindings {
  public:
   explicit Controls(eng::Engine& e);
   ~Controls();
@@ -51,7 +52,7 @@ class Controls {
 
   // After each frame: an on-screen scent button pressed by a finger moves the Tab
   // toggle along, so the next Tab does what the player expects.
-  void after_frame();
+  using Bindings::after_frame;
 
   // The rebindable actions (Preferences): action -> SDL scancode name, and action ->
   // SDL controller button name. Everything held lets go. Returns the names SDL does not
@@ -62,12 +63,8 @@ class Controls {
   // Opens controllers plugged in before the window opened.
   void open_controllers();
 
-  // Sources that hold controls (for tests).
+  // Sources that hold controls, keys, the mouse and fingers down (for tests).
   size_t held_count() const;
-
-  // The stick leaves the centre past kOn and comes back below kOff; the gap keeps a
-  // stick resting near the threshold from chattering.
-  static constexpr float kOn = 0.45f, kOff = 0.3f;
 
  private:
   // Window points to drawing-surface pixels, per axis.
@@ -84,28 +81,11 @@ class Controls {
   void on_pad_removed(SDL_JoystickID id);
   void on_pad_axis(const SDL_ControllerAxisEvent& ev);
   FrontAction on_pad_button(const SDL_ControllerButtonEvent& ev);
-  // A key or button bound to a control (held from x, y), to a game key, or to both.
-  void bound(const std::string& source, const char* control, float x, float y, bool has_key,
-             eng::Key k, bool down);
-
-  void hold(const std::string& source, const std::string& control, float x, float y);
-  void release(const std::string& source, const std::string& control);
-  void key(eng::Key k, bool down);
-  void toggle_scent();
-  void act(const std::string& source, const std::string& action, bool down);
-  void axis_hold(const std::string& source, const std::string& control, bool on);
   int finger_id(SDL_FingerID f, bool create);
 
-  eng::Engine& engine_;
-  // control name -> the sources holding it
-  std::map<std::string, std::set<std::string>> holds_;
-  std::set<eng::Key> keys_down_;
-  std::map<eng::Key, int64_t> key_frames_;  // the engine frame a key went down in
   bool mouse_down_ = false;
   std::map<SDL_FingerID, int> fingers_;
   int next_finger_ = 1;
-  bool scent_on_ = false;
-  int pointer_frames_ = 0;  // frames left to watch the scent buttons after a finger
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   std::map<SDL_Scancode, std::string> key_actions_;
   std::map<SDL_GameControllerButton, std::string> pad_actions_;

@@ -1,89 +1,61 @@
 #include "app/web/controls.h"
 
+#include <utility>
+
 namespace app::web {
 
 namespace {
 
-struct KeyBinding {
-  const char* code;
-  const char* control;  // or nullptr
-  bool has_key;
-  eng::Key key;
+// The desktop's default bindings, by KeyboardEvent.code: the rebindable actions, then the
+// keys no preference changes.
+const std::pair<const char*, const char*> kActions[] = {
+    {"KeyW", "move"},      {"KeyA", "turn-left"},      {"KeyD", "turn-right"},
+    {"Space", "bite"},     {"ShiftLeft", "sprint"},    {"KeyE", "interact"},
+    {"Tab", "scent"},      {"Escape", "pause"},
+};
+const std::pair<const char*, eng::Key> kKeys[] = {
+    {"ArrowUp", eng::Key::Up},       {"ArrowDown", eng::Key::Down},
+    {"ArrowLeft", eng::Key::Left},   {"ArrowRight", eng::Key::Right},
+    {"Backspace", eng::Key::Backspace}, {"ControlLeft", eng::Key::LCtrl},
 };
 
-const KeyBinding kKeys[] = {
-    {"KeyA", "turn-left", false, eng::Key::Escape},
-    {"KeyD", "turn-right", false, eng::Key::Escape},
-    {"KeyW", "move", false, eng::Key::Escape},
-    {"ShiftLeft", "sprint", false, eng::Key::Escape},
-    {"Space", "bite", false, eng::Key::Escape},
-    {"KeyE", "interact", false, eng::Key::Escape},
-    {"ArrowUp", "arrow-up", true, eng::Key::Up},
-    {"ArrowDown", "arrow-down", true, eng::Key::Down},
-    {"ArrowLeft", "arrow-left", true, eng::Key::Left},
-    {"ArrowRight", "arrow-right", true, eng::Key::Right},
-    {"Escape", nullptr, true, eng::Key::Escape},
-    {"Backspace", nullptr, true, eng::Key::Backspace},
-    {"ControlLeft", nullptr, true, eng::Key::LCtrl},
+// Buttons of the browser's standard gamepad mapping: A bites, X interacts, Y the scent
+// view, Start pauses; the D-pad is the arrows and B is Backspace.
+const std::pair<int, const char*> kPadActions[] = {
+    {0, "bite"}, {2, "interact"}, {3, "scent"}, {9, "pause"}};
+const std::pair<int, eng::Key> kPadKeys[] = {
+    {12, eng::Key::Up},   {13, eng::Key::Down}, {14, eng::Key::Left},
+    {15, eng::Key::Right}, {1, eng::Key::Backspace},
 };
-
-// Buttons of the browser's standard gamepad mapping.
-struct PadBinding {
-  int button;
-  const char* control;
-  bool has_key;
-  eng::Key key;
-};
-
-const PadBinding kPad[] = {
-    {0, "bite", false, eng::Key::Escape},       // A
-    {2, "interact", false, eng::Key::Escape},   // X
-    {12, "arrow-up", true, eng::Key::Up},       // D-pad
-    {13, "arrow-down", true, eng::Key::Down},
-    {14, "arrow-left", true, eng::Key::Left},
-    {15, "arrow-right", true, eng::Key::Right},
-    {9, nullptr, true, eng::Key::Escape},       // Start
-    {1, nullptr, true, eng::Key::Backspace},    // B
-};
-constexpr int kPadScent = 3;  // Y
 
 }  // namespace
 
 bool Controls::key(const std::string& code, bool down) {
-  if (code == "Tab") {
-    if (down) toggle_scent();
-    return true;
+  const std::string source = "key:" + code;
+  bool ours = false;
+  for (auto& [c, action] : kActions) {
+    if (code != c) continue;
+    act(source, action, down);
+    ours = true;
   }
-  for (const KeyBinding& b : kKeys) {
-    if (code != b.code) continue;
-    if (b.control) {
-      if (down)
-        hold("key:" + code, b.control, 0, 1);
-      else
-        release("key:" + code, b.control);
-    }
-    if (b.has_key) Bindings::key(b.key, down);
-    return true;
+  for (auto& [c, k] : kKeys) {
+    if (code != c) continue;
+    fixed_key(source, k, down);
+    ours = true;
   }
-  return false;
+  return ours;
 }
 
 void Controls::pad(uint32_t buttons, float stick_x, float stick_y, float trigger) {
   const uint32_t changed = buttons ^ pad_buttons_;
   pad_buttons_ = buttons;
-  for (const PadBinding& b : kPad) {
-    if (!(changed & (1u << b.button))) continue;
-    const bool down = buttons & (1u << b.button);
-    const std::string source = "pad:" + std::to_string(b.button);
-    if (b.control) {
-      if (down)
-        hold(source, b.control, 0, 1);
-      else
-        release(source, b.control);
-    }
-    if (b.has_key) Bindings::key(b.key, down);
-  }
-  if ((changed & (1u << kPadScent)) && (buttons & (1u << kPadScent))) toggle_scent();
+  auto changed_at = [changed](int button) { return (changed >> button) & 1u; };
+  auto down_at = [buttons](int button) { return ((buttons >> button) & 1u) != 0; };
+  auto source = [](int button) { return "pad:" + std::to_string(button); };
+  for (const auto& b : kPadActions)
+    if (changed_at(b.first)) act(source(b.first), b.second, down_at(b.first));
+  for (const auto& b : kPadKeys)
+    if (changed_at(b.first)) fixed_key(source(b.first), b.second, down_at(b.first));
   // The stick's y is down-positive in the browser, as on SDL.
   band("pad:left", "turn-left", -stick_x);
   band("pad:right", "turn-right", stick_x);

@@ -1,6 +1,6 @@
 // The page's controls: keyboard (by KeyboardEvent.code, the physical key), the standard
-// gamepad, and fingers and the mouse, turned into what eng::Input takes, with the
-// desktop's bindings (docs/controls.md):
+// gamepad, and fingers and the mouse, turned into what eng::Input takes through the rules
+// the window shares (app::Bindings), with the desktop's default bindings (docs/controls.md):
 //
 //   turn A / D  crawl W  sprint Left Shift  bite Space  interact E  arrows  the arrow
 //   controls and keys  Tab the scent view  Escape, Backspace, Left Ctrl as themselves;
