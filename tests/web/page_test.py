@@ -14,6 +14,8 @@ the loopback address, opens it in headless chromium and checks what the page rep
 
 Exit code 0 when every check passes."""
 import argparse
+import base64
+import fcntl
 import json
 import os
 import shutil
@@ -22,6 +24,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.parse
 import zlib
@@ -84,24 +87,187 @@ class Site:
             time.sleep(0.1)
         self.port = int(open(port_file).read())
 
+    def clear_reports(self):
+        for name in os.listdir(self.reports):
+            os.remove(os.path.join(self.reports, name))
+
+    def read_reports(self):
+        out = {}
+        for name in os.listdir(self.reports):
+            with open(os.path.join(self.reports, name), "rb") as f:
+                out[name] = f.read()
+        return out
+
+    def wait_report(self, name, timeout=60):
+        path = os.path.join(self.reports, name)
+        deadline = time.time() + timeout
+        while not os.path.exists(path):
+            if time.time() > deadline:
+                raise AssertionError(f"the page posted no {name} in {timeout} s")
+            time.sleep(0.1)
+        with open(path, "rb") as f:  # the server renames a whole report into place
+            return f.read()
+
     def close(self):
         self.proc.terminate()
         self.proc.wait(10)
 
 
+class Browser:
+    """Chromium driven through its DevTools protocol on a pipe (--remote-debugging-pipe):
+    mouse and touch input as the browser's own events, calls into the page, and pictures
+    of what it shows. One page, opened at `url`."""
+
+    def __init__(self, chromium, profile, url, size=(1280, 720)):
+        to_browser, self._out = os.pipe()
+        self._in, from_browser = os.pipe()
+        # The browser reads commands on its fd 3 and writes answers on fd 4; both ends
+        # are lifted above those numbers first so that neither dup2 clobbers the other.
+        child = [fcntl.fcntl(fd, fcntl.F_DUPFD, 10) for fd in (to_browser, from_browser)]
+        for fd in (to_browser, from_browser):
+            os.close(fd)
+
+        def pipes_at_3_and_4():
+            os.dup2(child[0], 3)
+            os.dup2(child[1], 4)
+
+        self.log = open(os.path.join(os.path.dirname(profile), "chromium.log"), "ab")
+        self.proc = subprocess.Popen(
+            chromium_command(chromium, profile, size) + ["--remote-debugging-pipe", url],
+            stdout=self.log, stderr=self.log, start_new_session=True, pass_fds=(3, 4),
+            preexec_fn=pipes_at_3_and_4)
+        for fd in child:
+            os.close(fd)
+        self._next, self._answers, self._cv = 0, {}, threading.Condition()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        page = next(t for t in self.call("Target.getTargets")["targetInfos"] if t["type"] == "page")
+        self.session = self.call("Target.attachToTarget", targetId=page["targetId"],
+                                 flatten=True)["sessionId"]
+        # The window's size is not the page's: the page gets exactly `size`, and fingers.
+        self.page("Emulation.setDeviceMetricsOverride", width=size[0], height=size[1],
+                  deviceScaleFactor=1, mobile=False)
+        self.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def _read(self):
+        buf = b""
+        while True:
+            chunk = os.read(self._in, 1 << 16)
+            if not chunk:
+                return
+            buf += chunk
+            *messages, buf = buf.split(b"\0")
+            for m in messages:
+                msg = json.loads(m)
+                if "id" in msg:
+                    with self._cv:
+                        self._answers[msg["id"]] = msg
+                        self._cv.notify_all()
+
+    def call(self, method, session=None, timeout=60, **params):
+        with self._cv:
+            self._next += 1
+            ident = self._next
+        msg = {"id": ident, "method": method, "params": params}
+        if session:
+            msg["sessionId"] = session
+        os.write(self._out, json.dumps(msg).encode() + b"\0")
+        with self._cv:
+            if not self._cv.wait_for(lambda: ident in self._answers, timeout):
+                raise AssertionError(f"chromium did not answer {method} in {timeout} s")
+            answer = self._answers.pop(ident)
+        if "error" in answer:
+            raise AssertionError(f"{method}: {answer['error']}")
+        return answer["result"]
+
+    def page(self, method, **params):
+        return self.call(method, session=self.session, **params)
+
+    def evaluate(self, expression):
+        r = self.page("Runtime.evaluate", expression=expression, returnByValue=True)
+        return r["result"].get("value")
+
+    def wait_started(self, timeout=120):
+        """Until the game has taken the page over (the loading card is gone)."""
+        deadline = time.time() + timeout
+        while not self.evaluate("!!(window.Module && Module._snek_frame && "
+                                "document.getElementById('card').hidden)"):
+            if time.time() > deadline:
+                raise AssertionError(f"the game did not start in {timeout} s")
+            time.sleep(0.2)
+
+    def reload(self):
+        self.evaluate("window.snekOldPage = true")
+        self.page("Page.reload")
+        deadline = time.time() + 60
+        while self.evaluate("window.snekOldPage === true") is not False:
+            if time.time() > deadline:
+                raise AssertionError("the page did not reload")
+            time.sleep(0.2)
+        self.wait_started()
+
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.page("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                      buttons=1 if kind == "mousePressed" else 0, clickCount=1)
+            time.sleep(0.15)
+
+    def touch(self, points, hold=0.15):
+        """A finger down at the first point, moved through the others, then lifted."""
+        (x, y), *path = points
+        self.page("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        for x, y in path:
+            time.sleep(0.05)
+            self.page("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": x, "y": y}])
+        time.sleep(hold)
+        self.page("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def picture(self):
+        return base64.b64decode(self.page("Page.captureScreenshot", format="png")["data"])
+
+    def close(self):
+        try:
+            self.call("Browser.close", timeout=10)
+        except (AssertionError, OSError):
+            pass
+        stop_browser(self.proc)
+        self.log.close()
+        os.close(self._out)
+        self._reader.join(5)
+        if not self._reader.is_alive():
+            os.close(self._in)
+
+
+def chromium_command(chromium, profile, size=(1280, 720), scale=1):
+    return [chromium, "--headless=new", f"--user-data-dir={profile}", "--no-first-run",
+            "--no-default-browser-check", "--disable-extensions", "--mute-audio",
+            "--hide-scrollbars", f"--window-size={size[0]},{size[1]}",
+            f"--force-device-scale-factor={scale}", "--disable-background-timer-throttling",
+            "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
+            "--autoplay-policy=no-user-gesture-required",
+            # Containers (CI's among them) often have a small /dev/shm and forbid the user
+            # namespaces chromium's sandbox is built on; as root it refuses the sandbox
+            # anyway. The browser opens nothing but our own page on the loopback address.
+            "--disable-dev-shm-usage", "--no-sandbox"]
+
+
+def stop_browser(proc):
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        proc.wait(15)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+
+
 def open_page(site, chromium, profile, query, size=(1280, 720), scale=1, timeout=180):
     """Opens the page, waits for its "done" report and returns every report it posted."""
-    for name in os.listdir(site.reports):
-        os.remove(os.path.join(site.reports, name))
+    site.clear_reports()
     url = f"http://127.0.0.1:{site.port}/?" + urllib.parse.urlencode(query)
-    cmd = [chromium, "--headless=new", f"--user-data-dir={profile}", "--no-first-run",
-           "--no-default-browser-check", "--disable-extensions", "--mute-audio",
-           "--hide-scrollbars", f"--window-size={size[0]},{size[1]}",
-           f"--force-device-scale-factor={scale}", "--disable-background-timer-throttling",
-           "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
-           "--autoplay-policy=no-user-gesture-required", url]
-    if os.geteuid() == 0:
-        cmd.insert(1, "--no-sandbox")  # chromium refuses to run as root inside its sandbox
+    cmd = chromium_command(chromium, profile, size, scale) + [url]
     log = open(os.path.join(os.path.dirname(profile), "chromium.log"), "ab")
     proc = subprocess.Popen(cmd, stdout=log, stderr=log, start_new_session=True)
     try:
@@ -113,21 +279,9 @@ def open_page(site, chromium, profile, query, size=(1280, 720), scale=1, timeout
                 raise AssertionError(f"chromium ended early (code {proc.returncode})")
             time.sleep(0.2)
     finally:
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            proc.wait(15)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        stop_browser(proc)
         log.close()
-    out = {}
-    for name in os.listdir(site.reports):
-        with open(os.path.join(site.reports, name), "rb") as f:
-            out[name] = f.read()
-    return out
+    return site.read_reports()
 
 
 def component(dump, path, kind):
@@ -151,6 +305,85 @@ def check_meadow_picture(png, size):
     # blank, black or half-drawn canvas fails one of these.
     assert green / samples > 0.4, f"only {green / samples:.0%} of the picture is green"
     assert len(colours) > 200, f"only {len(colours)} colours in the picture"
+
+
+def dark_share(png, box):
+    """The share of the pixels in box (x0, y0, x1, y1) that are dark."""
+    w, h, ch, rows = decode_png(png)
+    dark = total = 0
+    for y in range(box[1], box[3], 2):
+        for x in range(box[0], box[2], 2):
+            r, g, b = rows[y][x * ch:x * ch + 3]
+            dark += r + g + b < 250
+            total += 1
+    return dark / total
+
+
+def a_players_visit(site, chromium, work):
+    """What a player does, with the browser's own mouse and touch events on the page as it
+    opens (the front scene, real frame times): sees the title, turns the tutorial off in
+    the options with the mouse, reloads the page, starts with a finger and crawls with the
+    move stick. Places are those of the 1280 x 720 layout (docs/screenshots)."""
+    site.clear_reports()
+    browser = Browser(chromium, os.path.join(work, "p5"),
+                      f"http://127.0.0.1:{site.port}/?report=1")
+    try:
+        def dump(name):
+            browser.evaluate(f'Module.ccall("snek_dump", null, ["string"], ["{name}"])')
+            text = site.wait_report("dump_" + name)
+            os.remove(os.path.join(site.reports, "dump_" + name))
+            return json.loads(text)
+
+        def tut(d):
+            return component(d, "/Settings", "SaveInfo")["Tut"]
+
+        browser.wait_started()
+        time.sleep(1.5)  # the sprites and fonts arrive
+        title = dump("title")
+        assert title["scene"] == "title", title["scene"]
+        picture = browser.picture()
+        with open(os.path.join(work, "visit-title.png"), "wb") as f:
+            f.write(picture)
+        # The menu's three dark panels (Start, Options, Quit) are drawn where they belong,
+        # on the light grass around them: the title shows, laid out for this size.
+        for name, box in (("Start", (520, 450, 760, 490)), ("Options", (520, 532, 760, 568)),
+                          ("Quit", (520, 604, 760, 640))):
+            assert dark_share(picture, box) > 0.5, f"no {name} button on the title"
+        assert dark_share(picture, (520, 500, 760, 520)) < 0.2, "the title's buttons run together"
+
+        browser.click(640, 550)     # Options
+        time.sleep(0.8)
+        browser.click(760, 300)     # the tutorial's on/off
+        time.sleep(0.8)
+        browser.click(640, 515)     # Close
+        time.sleep(1.0)             # the settings file is written, then copied to IndexedDB
+        changed = dump("options")
+        assert tut(changed) != tut(title), "the options' tutorial button changed nothing"
+
+        browser.reload()
+        time.sleep(1.0)
+        reloaded = dump("reloaded")
+        assert reloaded["scene"] == "title", reloaded["scene"]
+        assert tut(reloaded) == tut(changed), "the tutorial setting did not survive the reload"
+
+        browser.touch([(640, 470)])  # Start, with a finger
+        deadline = time.time() + 60
+        while (game := dump("started"))["scene"] == "title" and time.time() < deadline:
+            time.sleep(1.0)
+        # With the tutorial off, Start opens the game itself.
+        assert game["scene"] == "game", game["scene"]
+        time.sleep(1.5)
+        before = dump("before")
+        head = next(o for o in before["objects"] if o["path"] == "/Player/Snake/Head")["position"]
+        # The move stick (bottom left), pushed straight up and held.
+        browser.touch([(170, 550), (170, 520), (170, 470)], hold=2.0)
+        after = dump("after")
+        moved = next(o for o in after["objects"] if o["path"] == "/Player/Snake/Head")["position"]
+        distance = ((moved[0] - head[0]) ** 2 + (moved[1] - head[1]) ** 2) ** 0.5
+        assert distance > 1.0, f"the snake crawled {distance:.2f} units on the move stick"
+        assert "error" not in site.read_reports(), site.read_reports().get("error")
+    finally:
+        browser.close()
 
 
 def main():
@@ -223,6 +456,13 @@ def main():
             print("web: a scene that is not there is reported: ok")
         except (AssertionError, KeyError) as e:
             failed.append(f"missing scene: {e!r}")
+
+        try:
+            a_players_visit(site, a.chromium, work)
+            print("web: a player's visit (the title, the options with the mouse, a reload, "
+                  "the game with a finger): ok")
+        except (AssertionError, KeyError, StopIteration, OSError, ValueError) as e:
+            failed.append(f"a player's visit: {e!r}")
 
         # The game scene's frame time at 1280 x 720 (600 frames: ten seconds); the meadow
         # while there is no game scene.

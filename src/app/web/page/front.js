@@ -375,17 +375,87 @@
   }
 
   // ---- the persistent folder -----------------------------------------------------------
+  // /data lives in IndexedDB (emscripten's IDBFS), whose writes take several turns of the
+  // page's loop. A page that is being closed or reloaded gets none of them, so what /data
+  // holds at that moment also goes to localStorage, which writes at once; the next visit
+  // lays it over what IndexedDB gives back, and it is dropped once IndexedDB has it too.
+  const kPending = "snek-data-pending";
   let syncing = false, syncAgain = false, synced = Promise.resolve(), syncedNow = null;
+  let pendingSince = null;  // when this page last wrote (or laid) the localStorage copy
   function persist() {
     if (syncing) { syncAgain = true; return; }
+    if (!syncedNow) synced = new Promise((resolve) => { syncedNow = resolve; });
     syncing = true;
-    synced = new Promise((resolve) => { syncedNow = resolve; });
+    const started = performance.now();
     Module.FS.syncfs(false, (err) => {
       syncing = false;
-      if (err) console.warn("snek: the settings could not be kept in this browser: " + err);
+      if (err) {
+        console.warn("snek: the settings could not be kept in this browser: " + err);
+      } else if (pendingSince !== null && started >= pendingSince) {
+        pendingSince = null;
+        try { localStorage.removeItem(kPending); } catch (_) {}
+      }
       if (syncAgain) { syncAgain = false; persist(); return; }
-      syncedNow();
+      const done = syncedNow;
+      syncedNow = null;
+      done();
     });
+  }
+
+  function toBase64(bytes) {
+    let bin = "";
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      bin += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(bin);
+  }
+  function fromBase64(text) {
+    const bin = atob(text);
+    const bytes = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+    return bytes;
+  }
+
+  // Every file of /data into localStorage now, and IndexedDB as soon as it can.
+  function keepAtOnce() {
+    const FS = Module.FS, files = {};
+    (function walk(dir) {
+      for (const name of FS.readdir(dir)) {
+        if (name === "." || name === "..") continue;
+        const path = dir + "/" + name, mode = FS.stat(path).mode;
+        if (FS.isDir(mode)) walk(path);
+        else if (FS.isFile(mode)) files[path] = toBase64(FS.readFile(path));
+      }
+    })("/data");
+    try {
+      localStorage.setItem(kPending, JSON.stringify({ files }));
+      pendingSince = performance.now();
+    } catch (e) {
+      console.warn("snek: the settings may not outlast this page: " + e);
+    }
+    persist();
+  }
+
+  // What the last page kept at once, over the folder IndexedDB gave back; true if any.
+  function layPending() {
+    let pending = null;
+    try { pending = JSON.parse(localStorage.getItem(kPending) || "null"); } catch (_) {}
+    if (!pending || typeof pending.files !== "object" || !pending.files) return false;
+    const FS = Module.FS;
+    for (const [path, data] of Object.entries(pending.files)) {
+      const parts = path.split("/");
+      if (parts[1] !== "data" || parts.length < 3 || parts.some((p, i) => i > 0 && (!p || p === "." || p === "..")))
+        continue;
+      try {
+        for (let i = 3; i < parts.length; i++) {
+          const dir = parts.slice(0, i).join("/");
+          if (!FS.analyzePath(dir).exists) FS.mkdir(dir);
+        }
+        FS.writeFile(path, fromBase64(String(data)));
+      } catch (e) {
+        console.warn(`snek: ${path} kept by the last visit could not be laid back: ${e}`);
+      }
+    }
+    return true;
   }
 
   window.snekPage = { draw, sprite, clip, voiceStart, voiceOp, persist, report };
@@ -470,12 +540,19 @@
     if (audio) audio.resume();
     last = -1;
   }
+  // Hidden, a phone may close the page without another word; a page being left gets no
+  // more turns: the settings are written and kept at once either way.
+  function keepSettings() {
+    if (!started || ended) return;
+    Module._snek_keep_settings();
+    keepAtOnce();
+  }
   document.addEventListener("visibilitychange", () => {
     if (!document.hidden) return;
     hold();
-    if (started && !ended) Module._snek_keep_settings();
+    keepSettings();
   });
-  window.addEventListener("pagehide", () => { if (started && !ended) Module._snek_keep_settings(); });
+  window.addEventListener("pagehide", keepSettings);
 
   // ---- the loop ------------------------------------------------------------------------
   let last = -1, played = 0;
@@ -512,10 +589,7 @@
   }
 
   function dataToBlob(url) {
-    const bin = atob(url.slice(url.indexOf(",") + 1));
-    const bytes = new Uint8Array(bin.length);
-    for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
-    return new Blob([bytes], { type: "image/png" });
+    return new Blob([fromBase64(url.slice(url.indexOf(",") + 1))], { type: "image/png" });
   }
 
   function tick(now) {
@@ -571,6 +645,10 @@
       Module.addRunDependency("snek-data");
       FS.syncfs(true, (err) => {
         if (err) console.warn("snek: the settings of earlier visits could not be read: " + err);
+        if (layPending()) {
+          pendingSince = performance.now();
+          persist();
+        }
         Module.removeRunDependency("snek-data");
       });
     }],
