@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bindings.h"
+#include "app/input/bindings.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 

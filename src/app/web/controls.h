@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "app/bindings.h"
+#include "app/input/bindings.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 
