@@ -28,6 +28,8 @@ using eng::Vec2;
 
 constexpr double kSteerEvery = 0.05;  // seconds between glances at the heading
 constexpr double kLookEvery = 0.25;   // seconds between looks over the whole view
+constexpr double kMapLookEvery = 1.0;  // seconds between looks for features to remember
+constexpr double kCensusEvery = 1.0;   // seconds between walks over the whole scene
 constexpr float kPi = 3.14159265f;
 
 float wrap180(float a) {
@@ -40,6 +42,15 @@ Vec2 flat(eng::Vec3 v) { return {v.x, v.y}; }
 float dist(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 bool shown(const eng::Component* c) { return c && c->alive() && c->is_active_and_enabled(); }
+
+// The kinds of thing the bot's look picks out of the scene.
+bool watched_type(std::string_view t) {
+  static constexpr std::string_view kTypes[] = {"Mouse", "Bun",   "Boar", "Egg",     "MatingInitiate", "SPoint",
+                                                "SPoint1", "Eagle", "ER", "FH", "Text2Ws"};
+  for (std::string_view k : kTypes)
+    if (t == k) return true;
+  return t.find("ArrowQTE") != std::string_view::npos;
+}
 
 // What the bot wants most right now.
 enum class Aim { Wander, Hunt, Egg, Scent, Drink, Hide, Flee, Mate, Burrow };
@@ -65,7 +76,8 @@ struct Autoplay::Brain {
   double skill;
   std::mt19937_64 rng;  // its own: the game's draws stay the game's
   double now = 0;       // run seconds, as the bot's clock
-  double next_steer = 0, next_look = 0;
+  double next_steer = 0, next_look = 0, next_map_look = 0, next_census = 0;
+  std::vector<eng::Ref<eng::Component>> watched;  // the components of the kinds it looks for
 
   // ---- what it has seen of the map (features that stay where they are)
   std::vector<Vec2> water, grass, burrows;
@@ -167,6 +179,7 @@ struct Autoplay::Brain {
 
   void tick(eng::Engine& e);
   void look(eng::Engine& e);
+  void take_census(eng::Engine& e);
   void glance();
   void learn_map(eng::Engine& e);
   void track_threats();
@@ -213,10 +226,10 @@ void Autoplay::Brain::tick(eng::Engine& e) {
       for (const Thing& t : threats)
         std::fprintf(stderr, "[bot %.1f]   threat at %.1f, closing %.1f, heading %.0f\n", now, dist(t.p, head),
                      closing(t), heading);
-      std::fprintf(stderr, "[bot %.1f] %s at (%.0f,%.0f) -> (%.0f,%.0f) meters %.0f/%.0f/%.0f/%.0f prey %zu water %zu grass %zu burrows %zu%s%s\n",
+      std::fprintf(stderr, "[bot %.1f] %s at (%.0f,%.0f) -> (%.0f,%.0f) meters %.0f/%.0f/%.0f/%.0f prey %zu water %zu grass %zu burrows %zu%s%s%s\n",
                    now, aim_name(aim), head.x, head.y, target.x, target.y, food * 100, drink * 100,
                    health * 100, energy * 100, prey.size(), water.size(), grass.size(), burrows.size(),
-                   drink_prompt ? " drink-prompt" : "", biting ? " biting" : "");
+                   drink_prompt ? " drink-prompt" : "", biting ? " biting" : "", hidden ? " hidden" : "");
     }
   }
   if (!have_head) return;
@@ -291,13 +304,16 @@ void Autoplay::Brain::look(eng::Engine& e) {
   in_burrow = h->inburrow;    // and seen down its burrow
   drink_prompt = burrow_prompt = false;
   hidden = shown(h->HiddenT.get());
-  learn_map(e);
+  // The view crosses the map slower than this, so nothing that stays put is missed.
+  if (now >= next_map_look) learn_map(e), next_map_look = now + kMapLookEvery;
   prey.clear(), threats.clear(), eggs.clear(), mates.clear(), scents.clear();
   eagle_circling = false;
   prompts.clear();
   // One walk over the scene: what is drawn in the view, the HUD's bars and prompts.
-  for (eng::Component* c : e.find_all<eng::Component>()) {
-    if (!c->game_object().active_in_hierarchy()) continue;
+  if (now >= next_census) take_census(e), next_census = now + kCensusEvery;
+  for (const eng::Ref<eng::Component>& ref : watched) {
+    eng::Component* c = ref.get();
+    if (!c || !c->alive() || !c->game_object().active_in_hierarchy()) continue;
     const std::string_view type = c->type_name();
     auto add = [&](std::vector<Thing>& into) {
       Vec2 p = flat(c->game_object().position());
@@ -413,6 +429,14 @@ Vec2 Autoplay::Brain::flight_target() {
   return best_to;
 }
 
+// A walk over every component of the scene costs more than all the rest of the bot: it is
+// taken once a second, and the looks between go over the kinds found then.
+void Autoplay::Brain::take_census(eng::Engine& e) {
+  watched.clear();
+  for (eng::Component* c : e.find_all<eng::Component>())
+    if (watched_type(c->type_name())) watched.emplace_back(c);
+}
+
 const Autoplay::Brain::Thing* Autoplay::Brain::nearest(const std::vector<Thing>& v) const {
   const Thing* best = nullptr;
   for (const Thing& t : v)
@@ -522,9 +546,11 @@ void Autoplay::Brain::answer_prompts(eng::Engine& e) {
   // The prompt on screen whose ring is showing.
   const game::ArrowPrompt* live = nullptr;
   bool green = false;
-  if (!biting && prompt == nullptr) return;
+  // The burrow holds the snake the way a capture does, but shows no prompts.
+  const bool capture = biting && !in_burrow && burrow_phase == 0;
+  if (!capture && prompt == nullptr) return;
   // Prompts come with the capture; while it holds, the bot watches the list closely.
-  if (biting && now >= next_prompt_look) {
+  if (capture && now >= next_prompt_look) {
     next_prompt_look = now + 0.05;
     prompts.clear();
     for (game::ArrowPrompt* p : e.find_all<game::ArrowPrompt>()) prompts.push_back(eng::Ref<game::ArrowPrompt>(p));
@@ -552,7 +578,7 @@ void Autoplay::Brain::answer_prompts(eng::Engine& e) {
     answered = true;
   }
   // Held prey with no prompt showing: the last one was passed, so the next bite eats.
-  if (biting && !live && now - prompt_gone_at > 0.3 && now - last_bite > 0.6) {
+  if (capture && !live && now - prompt_gone_at > 0.3 && now - last_bite > 0.6) {
     tap(e, "bite");
     last_bite = now;
   }
@@ -612,7 +638,8 @@ void Autoplay::Brain::steer(eng::Engine& e) {
     want_left = err > 6, want_right = err < -6;
     if (aim == Aim::Flee) {
       // Running: never stop to turn, and sprint while one is on to the snake.
-      want_sprint = flee_sprint && energy > 0.15f;
+      // The last of the energy goes on a sprint only when the alternative is being bitten.
+      want_sprint = flee_sprint && (energy > 0.15f || (energy > 0.05f && now - hurt_at < 3));
     } else {
       // Near a target far off the heading the snake would circle it: turn first, then go.
       if (std::fabs(err) > 70 && d < 14) want_move = false;
