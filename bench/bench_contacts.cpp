@@ -16,7 +16,7 @@
 #include <box2d/b2_dynamic_tree.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -81,11 +81,19 @@ struct Scene {
   }
 };
 
+// The thread's own CPU time: on a shared machine the time other programs hold the core
+// would otherwise count, and it comes in bursts larger than one frame of work.
+double thread_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 template <class F>
 double seconds_of(F&& f) {
-  auto t0 = std::chrono::steady_clock::now();
+  const double t0 = thread_seconds();
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return thread_seconds() - t0;
 }
 
 // ---- the engine's pass ------------------------------------------------------------

@@ -17,6 +17,7 @@ Grid::Item* Grid::find_item(Bucket& b, uint32_t id) {
 }
 
 void Grid::push_item(Bucket& b, const Item& it) {
+  stamp(b);
   if (b.n < Bucket::kInline) {
     b.items[b.n++] = it;
     return;
@@ -35,6 +36,7 @@ void Grid::push_item(Bucket& b, const Item& it) {
 }
 
 void Grid::erase_item(Bucket& b, Item* it) {
+  stamp(b);
   Item* last;
   if (b.n > Bucket::kInline)
     last = &spills_[b.spill - 1].back();
@@ -65,6 +67,7 @@ void Grid::set_cell_size(float s) {
   for (uint32_t id = 0; id < entries_.size(); ++id)
     if (entries_[id].where != None) ids.push_back(id);
   for (uint32_t id : ids) unplace(id);
+  ++epoch_;
   cell_ = s;
   inv_cell_ = 1.f / s;
   margin_ = s * kMarginShare;
@@ -96,7 +99,10 @@ void Grid::update(uint32_t id, const Aabb& box) {
       e.box = kept;
       for (int32_t y = r.y0; y <= r.y1; ++y)
         for (int32_t x = r.x0; x <= r.x1; ++x)
-          if (Item* it = find_item(bucket(x, y), id)) it->box = kept;
+          if (Item* it = find_item(bucket(x, y), id)) {
+            it->box = kept;
+            stamp(bucket(x, y));
+          }
       return;
     }
   }
@@ -168,6 +174,8 @@ void Grid::unplace(uint32_t id) {
 
 void Grid::resize_buckets(size_t n) {
   buckets_.assign(n, {});
+  stamps_.assign(n, 0);
+  ++epoch_;
   spills_.clear();
   free_spills_.clear();
   mask_ = static_cast<uint32_t>(n - 1);

@@ -46,6 +46,33 @@ class Grid {
   template <class F>
   void query(const Aabb& q, F&& f) const;
 
+ private:
+  struct Range {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool operator==(const Range&) const = default;
+    int64_t cells() const { return (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1); }
+  };
+
+ public:
+  // What an entry's own query found in its cells, kept for the next one: while the query
+  // covers the same cells and none of their buckets changed, the ids are handed out again
+  // without reading the buckets.
+  struct Memo {
+    static constexpr uint32_t kIds = 9;
+    static constexpr uint32_t kNone = UINT32_MAX;
+    Range range;
+    uint32_t at = 0;  // edits() when taken
+    uint32_t epoch = 0;
+    uint32_t n = kNone;  // kNone: nothing kept
+    uint32_t ids[kIds];
+  };
+  // query(q, f) for the entry `id` itself, whose kept box holds q (it was just updated
+  // with q): hands out every entry whose last given box overlaps q in the same order as
+  // query(q, f) would, and maybe some that come within 4 * margin() (its kept box may
+  // spare 2 margins around q, and theirs 2 around them).
+  template <class F>
+  void query_own(uint32_t id, const Aabb& q, Memo& m, F&& f);
+
   size_t large_count() const { return large_.size(); }
 
   // Asks the memory for the buckets a query of about `q` would read, so that a caller
@@ -60,11 +87,6 @@ class Grid {
 
  private:
   enum Where : uint8_t { None, Hidden, Cells, Large };
-  struct Range {
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool operator==(const Range&) const = default;
-    int64_t cells() const { return (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1); }
-  };
   struct Entry {
     Aabb box;
     Range range;
@@ -118,6 +140,21 @@ class Grid {
   }
   const Bucket& bucket(int32_t x, int32_t y) const { return buckets_[bucket_index(x, y)]; }
   Bucket& bucket(int32_t x, int32_t y) { return buckets_[bucket_index(x, y)]; }
+  // A bucket's contents changed: memos over it are stale.
+  void stamp(const Bucket& b) {
+    if (++edits_ == 0) ++epoch_;  // wrapped: every memo taken before is stale
+    stamps_[static_cast<size_t>(&b - buckets_.data())] = edits_;
+  }
+  template <class F>
+  void each_first(const Range& r, F&& f) const {
+    for (int32_t y = r.y0; y <= r.y1; ++y)
+      for (int32_t x = r.x0; x <= r.x1; ++x)
+        each_item(bucket(x, y), [&](const Item& it) {
+          // Only from the first cell that it and the range share, so an entry covering
+          // several of its cells (or met in a shared bucket) comes once.
+          if (std::max(it.x0, r.x0) == x && std::max(it.y0, r.y0) == y) f(it);
+        });
+  }
   void place(uint32_t id);    // into cells or the large list, from its box
   void unplace(uint32_t id);  // out of wherever it is
   void fill(uint32_t id);     // its cells, once per bucket
@@ -126,6 +163,8 @@ class Grid {
   float cell_, inv_cell_, margin_;
   std::vector<Entry> entries_;
   std::vector<Bucket> buckets_;
+  std::vector<uint32_t> stamps_;  // per bucket: edits_ when it last changed
+  uint32_t edits_ = 0, epoch_ = 0;
   std::vector<std::vector<Item>> spills_;
   std::vector<uint32_t> free_spills_;
   uint32_t mask_ = 0, shift_ = 0;
@@ -145,19 +184,44 @@ void Grid::query(const Aabb& q, F&& f) const {
     }
     return;
   }
-  for (int32_t y = r.y0; y <= r.y1; ++y) {
-    for (int32_t x = r.x0; x <= r.x1; ++x) {
-      each_item(bucket(x, y), [&](const Item& it) {
-        if (!aabb_overlap(it.box, q)) return;
-        // Hand it out only from the first cell that it and the query share, so an entry
-        // covering several of the query's cells (or met in a shared bucket) comes once.
-        if (std::max(it.x0, r.x0) != x || std::max(it.y0, r.y0) != y) return;
-        f(it.id);
-      });
-    }
-  }
+  each_first(r, [&](const Item& it) {
+    if (aabb_overlap(it.box, q)) f(it.id);
+  });
   for (uint32_t id : large_)
     if (aabb_overlap(entries_[id].box, q)) f(id);
+}
+
+template <class F>
+void Grid::query_own(uint32_t id, const Aabb& q, Memo& m, F&& f) {
+  const Range r = aabb_finite(q) ? range_of(q) : Range{};
+  if (!aabb_finite(q) || r.cells() > kMaxCells || id >= entries_.size() ||
+      entries_[id].where != Cells) {
+    m.n = Memo::kNone;
+    return query(q, f);
+  }
+  bool kept = m.n != Memo::kNone && m.range == r && m.epoch == epoch_;
+  for (int32_t y = r.y0; kept && y <= r.y1; ++y)
+    for (int32_t x = r.x0; kept && x <= r.x1; ++x) kept = stamps_[bucket_index(x, y)] <= m.at;
+  if (!kept) {
+    // Those that overlap the entry's kept box: every one that can overlap q while the
+    // entry stays under that box.
+    const Aabb& own = entries_[id].box;
+    m.range = r;
+    m.at = edits_;
+    m.epoch = epoch_;
+    m.n = 0;
+    each_first(r, [&](const Item& it) {
+      if (m.n == Memo::kNone || !aabb_overlap(it.box, own)) return;
+      if (m.n < Memo::kIds)
+        m.ids[m.n++] = it.id;
+      else
+        m.n = Memo::kNone;  // too many to keep
+    });
+    if (m.n == Memo::kNone) return query(q, f);
+  }
+  for (uint32_t i = 0; i < m.n; ++i) f(m.ids[i]);
+  for (uint32_t l : large_)
+    if (aabb_overlap(entries_[l].box, q)) f(l);
 }
 
 }  // namespace eng::physics2d

@@ -122,7 +122,9 @@ void Physics2D::add(Collider2D* c) {
     s = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
     hot_.emplace_back();
+    memo_.emplace_back();
   }
+  memo_[s].n = physics2d::Grid::Memo::kNone;
   Slot& S = slots_[s];
   S.col = c;
   S.go = &c->game_object();
@@ -406,6 +408,7 @@ void Physics2D::on_contacts(Engine&) {
     if (i + kAhead < check_.size()) {
       const uint32_t t = check_[i + kAhead];
       __builtin_prefetch(&slots_[t]);
+      __builtin_prefetch(&memo_[t]);
       grid_.prefetch(hot_[t].box);  // where it was: mostly the same cells
     }
     const uint32_t s = check_[i];
@@ -415,7 +418,7 @@ void Physics2D::on_contacts(Engine&) {
     const Hot& H = hot_[s];
     hot_[s].tested = pass_;
     if (!H.valid) continue;
-    grid_.query(H.box, [&](uint32_t o) {
+    grid_.query_own(s, H.box, memo_[s], [&](uint32_t o) {
       if (o == s) return;
       const Hot& O = hot_[o];
       if (O.checking && O.tested != pass_) return;
@@ -443,7 +446,7 @@ void Physics2D::on_contacts(Engine&) {
   std::vector<Handout> enters;
   enters.swap(enters_);
   for (const Handout& h : enters) hand_out(Call::Enter, h);
-  hand_out_stays();
+  hand_out_stays(enters);
   flush_leaves();
   enters.clear();
   enters_.swap(enters);  // keep the capacity
@@ -462,19 +465,48 @@ bool Physics2D::hears_stays(Pair& P) {
 
 // The pairs that stand since an earlier pass, in pair order, where a side listens.
 // Gathered after the enters went out: a pair they ended has nothing more to hear, and a
-// listener they added is counted.
-void Physics2D::gather_stays() {
-  stays_.clear();
-  for (uint32_t p = 0; p < pairs_.size(); ++p) {
-    Pair& P = pairs_[p];
-    if (P.a != kNone && P.born != pass_ && hears_stays(P)) stays_.push_back({p, P.gen});
+// listener they added is counted. While no listener is made, a pair's answer cannot
+// change, so the last pass's list is kept: those still standing, merged with the pairs
+// the last pass made.
+void Physics2D::gather_stays(const std::vector<Handout>& made) {
+  const uint64_t now = engine_.contact_listeners_made();
+  auto standing = [&](const Handout& h) {
+    const Pair& P = pairs_[h.pair];
+    return P.a != kNone && P.gen == h.gen;
+  };
+  if (stays_at_ != now) {
+    stays_at_ = now;
+    stays_.clear();
+    for (uint32_t p = 0; p < pairs_.size(); ++p) {
+      Pair& P = pairs_[p];
+      if (P.a != kNone && P.born != pass_ && hears_stays(P)) stays_.push_back({p, P.gen});
+    }
+  } else {
+    fresh_.clear();
+    for (const Handout& h : made_before_)
+      if (standing(h) && hears_stays(pairs_[h.pair])) fresh_.push_back(h);
+    auto by_pair = [](const Handout& a, const Handout& b) { return a.pair < b.pair; };
+    std::sort(fresh_.begin(), fresh_.end(), by_pair);
+    merged_.clear();
+    size_t j = 0;
+    for (const Handout& h : stays_) {
+      if (!standing(h)) continue;
+      while (j < fresh_.size() && fresh_[j].pair < h.pair) merged_.push_back(fresh_[j++]);
+      merged_.push_back(h);
+    }
+    merged_.insert(merged_.end(), fresh_.begin() + static_cast<std::ptrdiff_t>(j), fresh_.end());
+    stays_.swap(merged_);
   }
+  made_before_.assign(made.begin(), made.end());
 }
 
-void Physics2D::hand_out_stays() {
-  gather_stays();
+void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
+  gather_stays(made);
   std::vector<Handout> stays;
   stays.swap(stays_);
+  const uint64_t kept_at = stays_at_;
+  const uint32_t pass_at = pass_;
+  stays_at_ = UINT64_MAX;  // taken out: a pass run from inside a call builds its own
   const uint64_t listeners = engine_.contact_listeners_made();
   uint32_t next = 0;  // the first pair not yet given its turn
   for (const Handout& h : stays) {
@@ -489,8 +521,9 @@ void Physics2D::hand_out_stays() {
       Pair& P = pairs_[p];
       if (P.a != kNone && P.born != pass_ && hears_stays(P)) hand_out(Call::Stay, {p, P.gen});
     }
-  stays.clear();
-  stays_.swap(stays);  // keep the capacity
+  stays_.swap(stays);
+  // After a pass run from inside a call, the list and the pairs made are that pass's.
+  stays_at_ = pass_ == pass_at ? kept_at : UINT64_MAX;
 }
 
 void Physics2D::on_late(Engine&) { flush_leaves(); }

@@ -275,8 +275,9 @@ class Physics2D final : public EngineSystem {
   void hand_out(Call k, const Handout& h);
   // Whether some component on either side overrides the stay hook, as things stand now.
   bool hears_stays(Pair& p);
-  void gather_stays();
-  void hand_out_stays();
+  // `made`: the pairs this pass made, which hear their first stay in the next one.
+  void gather_stays(const std::vector<Handout>& made);
+  void hand_out_stays(const std::vector<Handout>& made);
   // known_live: the target is known to be alive and active (it carries, or is the body
   // of, a collider that is still registered), which spares reading it before the call.
   void call(GameObject* target, Call k, Collider2D& other, bool known_live);
@@ -287,12 +288,18 @@ class Physics2D final : public EngineSystem {
   physics2d::PointerTable<uint32_t> bodies_;     // object -> enabled Rigidbody2D count
   std::vector<Slot> slots_;
   std::vector<Hot> hot_;  // beside slots_, same numbers
+  std::vector<physics2d::Grid::Memo> memo_;  // each collider's last query, same numbers
   std::vector<uint32_t> free_slots_;
   std::vector<Pair> pairs_;
   std::vector<uint32_t> free_pairs_;
   std::vector<uint32_t> dirty_;
   std::vector<uint32_t> check_;
-  std::vector<Handout> enters_, stays_;
+  std::vector<Handout> enters_;
+  // The standing pairs where a side listens for stays, in pair order, as of the last
+  // pass; kept from pass to pass while no listener is made anywhere (`stays_at_`), and
+  // built again from every pair when one is.
+  std::vector<Handout> stays_, made_before_, fresh_, merged_;
+  uint64_t stays_at_ = UINT64_MAX;
   std::vector<Leave> leaves_;
   uint32_t pass_ = 0;
   uint64_t removals_ = 0;  // colliders taken out so far: a call that took none out

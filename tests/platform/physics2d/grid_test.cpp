@@ -144,4 +144,63 @@ TEST_F(GridVsScan, EntryGrowsIntoTheLargeListAndBack) {
   EXPECT_EQ(ask(g, {20.5f, 20.5f, 20.5f, 20.5f}), std::vector<uint32_t>{0});
 }
 
+// A mover's own query kept from frame to frame must hand out what a fresh query would,
+// in the same order (the contact pass makes its pairs in that order), however the entries
+// in its cells change meanwhile.
+TEST_F(GridVsScan, KeptOwnQueryMatchesAFreshOneInOrder) {
+  Grid g(8);
+  Model m;
+  for (uint32_t id = 0; id < 300; ++id) {
+    const float cx = uni(-30, 30), cy = uni(-30, 30), h = uni(0.3f, 2.5f);
+    m.boxes[id] = {cx - h, cy - h, cx + h, cy + h};
+    g.insert(id, m.boxes[id]);
+  }
+  constexpr uint32_t kMovers = 40;
+  std::vector<Grid::Memo> memo(kMovers);
+  std::vector<std::pair<float, float>> vel(kMovers);
+  for (auto& v : vel) v = {uni(-0.4f, 0.4f), uni(-0.4f, 0.4f)};
+  for (int frame = 0; frame < 300; ++frame) {
+    for (uint32_t id = 0; id < kMovers; ++id) {
+      Aabb& b = m.boxes[id];
+      b = {b.x0 + vel[id].first, b.y0 + vel[id].second, b.x1 + vel[id].first,
+           b.y1 + vel[id].second};
+      g.update(id, b);
+    }
+    // Now and then the cells change under the movers: an entry leaves, comes back
+    // elsewhere, jumps, or the grid changes its cell size.
+    if (frame % 7 == 3) {
+      uint32_t id = std::uniform_int_distribution<uint32_t>(kMovers, 299)(rng);
+      g.remove(id);
+      const float cx = uni(-30, 30), cy = uni(-30, 30);
+      m.boxes[id] = {cx - 1, cy - 1, cx + 1, cy + 1};
+      if (frame % 2) g.insert(id, m.boxes[id]);
+      else m.boxes.erase(id);
+    }
+    if (frame == 150) g.set_cell_size(5);
+    for (uint32_t id = 0; id < kMovers; ++id) {
+      const Aabb q = m.boxes[id];
+      std::vector<uint32_t> kept, fresh;
+      g.query_own(id, q, memo[id], [&](uint32_t o) { kept.push_back(o); });
+      g.query(q, [&](uint32_t o) { fresh.push_back(o); });
+      auto sorted = kept;
+      std::sort(sorted.begin(), sorted.end());
+      ASSERT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+          << "twice, frame " << frame << " mover " << id;
+      // Its own kept box and theirs may each spare 2 margins; the room before the change.
+      const float mg = 4 * 8 * Grid::kMarginShare + 1e-3f;
+      for (uint32_t o : kept) {
+        ASSERT_TRUE(m.boxes.count(o)) << "gone, yet found: " << o;
+        const Aabb& b = m.boxes.at(o);
+        ASSERT_TRUE(aabb_overlap({b.x0 - mg, b.y0 - mg, b.x1 + mg, b.y1 + mg}, q))
+            << "found " << o << " too far away, frame " << frame;
+      }
+      auto touching = [&](std::vector<uint32_t> v) {
+        std::erase_if(v, [&](uint32_t o) { return !aabb_overlap(m.boxes.at(o), q); });
+        return v;
+      };
+      ASSERT_EQ(touching(kept), touching(fresh)) << "frame " << frame << " mover " << id;
+    }
+  }
+}
+
 }  // namespace
