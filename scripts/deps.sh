@@ -36,6 +36,14 @@ if ((${#missing[@]})); then
     echo "missing packages (${missing[*]}) and neither root nor sudo to install them" >&2
     exit 1
   fi
-  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
-  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+  apt=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600
+       -o Acquire::Retries=3)
+  # A fresh machine may be refreshing its package lists at boot: the lists' lock is not
+  # covered by the lock timeout, so the update is tried again a few times.
+  for try in 1 2 3 4 5; do
+    if "${apt[@]}" update -qq; then break; fi
+    if ((try == 5)); then echo "apt-get update failed five times" >&2; exit 1; fi
+    sleep 30
+  done
+  "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
