@@ -587,7 +587,11 @@ void Autoplay::Brain::answer_prompts(eng::Engine& e) {
 void Autoplay::Brain::run_burrow(eng::Engine& e) {
   switch (burrow_phase) {
     case 0:
-      if (aim == Aim::Burrow && burrow_prompt && !biting) {
+      // An interact meant for water or a mate can take the snake down a burrow it was
+      // crawling past: seen down one, it sees the night through like any other.
+      if (in_burrow) {
+        burrow_phase = 2, phase_at = now;
+      } else if (aim == Aim::Burrow && burrow_prompt && !biting) {
         tap(e, "interact");
         burrow_phase = 1, phase_at = now;
       }
@@ -596,8 +600,8 @@ void Autoplay::Brain::run_burrow(eng::Engine& e) {
       if (in_burrow) burrow_phase = 2, phase_at = now;
       else if (now - phase_at > 2) burrow_phase = 0;
       break;
-    case 2:  // the night passes; the banner shows the next day
-      if (now - phase_at > 10.5 && day_began > phase_at) {
+    case 2:  // the night passes; the banner shows the next day (or did, unseen)
+      if (now - phase_at > 10.5 && (day_began > phase_at || now - phase_at > 14)) {
         tap(e, "interact");
         burrow_phase = 3, phase_at = now;
       }
