@@ -319,11 +319,25 @@ def dark_share(png, box):
     return dark / total
 
 
+def until(check, timeout=30):
+    """check() until it passes (returns without an AssertionError) or the time is up: a
+    page under load draws and steps later than a player's next move would come."""
+    deadline = time.time() + timeout
+    while True:
+        try:
+            return check()
+        except AssertionError:
+            if time.time() > deadline:
+                raise
+            time.sleep(0.5)
+
+
 def a_players_visit(site, chromium, work):
     """What a player does, with the browser's own mouse and touch events on the page as it
     opens (the front scene, real frame times): sees the title, turns the tutorial off in
     the options with the mouse, reloads the page, starts with a finger and crawls with the
-    move stick. Places are those of the 1280 x 720 layout (docs/screenshots)."""
+    move stick. Places are those of the 1280 x 720 layout (docs/screenshots). Returns how
+    far the snake crawled."""
     site.clear_reports()
     browser = Browser(chromium, os.path.join(work, "p5"),
                       f"http://127.0.0.1:{site.port}/?report=1")
@@ -337,51 +351,65 @@ def a_players_visit(site, chromium, work):
         def tut(d):
             return component(d, "/Settings", "SaveInfo")["Tut"]
 
+        def active(d, path):
+            return next(o for o in d["objects"] if o["path"] == path)["active"]
+
+        def head(d):
+            return next(o for o in d["objects"] if o["path"] == "/Player/Snake/Head")["position"]
+
+        def the_title_shows():
+            picture = browser.picture()
+            with open(os.path.join(work, "visit-title.png"), "wb") as f:
+                f.write(picture)
+            # The menu's three dark panels (Start, Options, Quit) are drawn where they
+            # belong, on the light grass around them: the title shows, laid out for this size.
+            for name, box in (("Start", (520, 450, 760, 490)), ("Options", (520, 532, 760, 568)),
+                              ("Quit", (520, 604, 760, 640))):
+                assert dark_share(picture, box) > 0.5, f"no {name} button on the title"
+            assert dark_share(picture, (520, 500, 760, 520)) < 0.2, "the title's buttons run together"
+
+        def in_state(name, test, what):
+            def check():
+                d = dump(name)
+                assert test(d), what
+                return d
+            return check
+
         browser.wait_started()
-        time.sleep(1.5)  # the sprites and fonts arrive
         title = dump("title")
         assert title["scene"] == "title", title["scene"]
-        picture = browser.picture()
-        with open(os.path.join(work, "visit-title.png"), "wb") as f:
-            f.write(picture)
-        # The menu's three dark panels (Start, Options, Quit) are drawn where they belong,
-        # on the light grass around them: the title shows, laid out for this size.
-        for name, box in (("Start", (520, 450, 760, 490)), ("Options", (520, 532, 760, 568)),
-                          ("Quit", (520, 604, 760, 640))):
-            assert dark_share(picture, box) > 0.5, f"no {name} button on the title"
-        assert dark_share(picture, (520, 500, 760, 520)) < 0.2, "the title's buttons run together"
+        until(the_title_shows)
 
         browser.click(640, 550)     # Options
-        time.sleep(0.8)
+        until(in_state("options", lambda d: active(d, "/Markers/Opts"), "the options did not open"))
         browser.click(760, 300)     # the tutorial's on/off
-        time.sleep(0.8)
+        changed = until(in_state("switched", lambda d: tut(d) != tut(title),
+                                 "the options' tutorial button changed nothing"))
         browser.click(640, 515)     # Close
-        time.sleep(1.0)             # the settings file is written, then copied to IndexedDB
-        changed = dump("options")
-        assert tut(changed) != tut(title), "the options' tutorial button changed nothing"
+        until(in_state("closed", lambda d: not active(d, "/Markers/Opts"), "the options stay open"))
 
         browser.reload()
-        time.sleep(1.0)
         reloaded = dump("reloaded")
         assert reloaded["scene"] == "title", reloaded["scene"]
         assert tut(reloaded) == tut(changed), "the tutorial setting did not survive the reload"
 
         browser.touch([(640, 470)])  # Start, with a finger
-        deadline = time.time() + 60
-        while (game := dump("started"))["scene"] == "title" and time.time() < deadline:
-            time.sleep(1.0)
         # With the tutorial off, Start opens the game itself.
+        game = until(in_state("started", lambda d: d["scene"] != "title", "Start did nothing"), 60)
         assert game["scene"] == "game", game["scene"]
-        time.sleep(1.5)
-        before = dump("before")
-        head = next(o for o in before["objects"] if o["path"] == "/Player/Snake/Head")["position"]
-        # The move stick (bottom left), pushed straight up and held.
-        browser.touch([(170, 550), (170, 520), (170, 470)], hold=2.0)
-        after = dump("after")
-        moved = next(o for o in after["objects"] if o["path"] == "/Player/Snake/Head")["position"]
-        distance = ((moved[0] - head[0]) ** 2 + (moved[1] - head[1]) ** 2) ** 0.5
-        assert distance > 1.0, f"the snake crawled {distance:.2f} units on the move stick"
+
+        def crawls():
+            start = head(dump("before"))
+            # The move stick (bottom left), pushed straight up and held.
+            browser.touch([(170, 550), (170, 520), (170, 470)], hold=2.0)
+            end = head(dump("after"))
+            distance = ((end[0] - start[0]) ** 2 + (end[1] - start[1]) ** 2) ** 0.5
+            assert distance > 1.0, f"the snake crawled {distance:.2f} units on the move stick"
+            return distance
+
+        distance = until(crawls, 20)
         assert "error" not in site.read_reports(), site.read_reports().get("error")
+        return distance
     finally:
         browser.close()
 
@@ -458,9 +486,9 @@ def main():
             failed.append(f"missing scene: {e!r}")
 
         try:
-            a_players_visit(site, a.chromium, work)
+            crawled = a_players_visit(site, a.chromium, work)
             print("web: a player's visit (the title, the options with the mouse, a reload, "
-                  "the game with a finger): ok")
+                  f"the game with a finger; the snake crawled {crawled:.1f} units): ok")
         except (AssertionError, KeyError, StopIteration, OSError, ValueError) as e:
             failed.append(f"a player's visit: {e!r}")
 
