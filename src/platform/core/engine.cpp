@@ -19,6 +19,8 @@ struct RoutineRec {
   uint64_t seq;  // start order, for ever
   bool stopped = false;
   bool done = false;
+  static void* operator new(std::size_t size) { return detail::slab_alloc(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { detail::slab_free(p, size); }
 };
 
 Engine* Engine::current_ = nullptr;
