@@ -32,8 +32,6 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 constexpr double kTimeSlack = 1e-7;
 }  // namespace
 
-// The heap of timed waits keeps the earliest wake time on top.
-bool Engine::wakes_later(const Waiting& a, const Waiting& b) { return a.wake_time > b.wake_time; }
 bool Engine::started_earlier(const Waiting& a, const Waiting& b) { return a.seq < b.seq; }
 
 // ---------------------------------------------------------------- Object
@@ -394,7 +392,7 @@ void Engine::wait_again(const Waiting& w) {
     return;
   }
   timed_waits_.push_back(w);
-  std::push_heap(timed_waits_.begin(), timed_waits_.end(), wakes_later);
+  next_timed_wake_ = std::min(next_timed_wake_, w.wake_time);
 }
 
 void Engine::stop_routines(Component* owner, std::string_view name, bool all) {
@@ -454,15 +452,24 @@ void Engine::take_due_routines() {
   frame_waits_.resize(kept);
   const size_t frames_due = due_.size();
   const double now = time_ + kTimeSlack;
-  std::vector<Waiting> not_yet;
-  while (!timed_waits_.empty() && timed_waits_.front().wake_time <= now) {
-    std::pop_heap(timed_waits_.begin(), timed_waits_.end(), wakes_later);
-    Waiting w = timed_waits_.back();
-    timed_waits_.pop_back();
-    (w.wake_frame <= frame_ ? due_ : not_yet).push_back(w);
+  // The timed waits are looked through only on frames where the earliest may be due.
+  if (next_timed_wake_ <= now) {
+    double next = kNever;
+    kept = 0;
+    for (const Waiting& w : timed_waits_) {
+      if (w.wake_time <= now && w.wake_frame <= frame_) {
+        due_.push_back(w);
+      } else {
+        timed_waits_[kept++] = w;
+        next = std::min(next, w.wake_time);
+      }
+    }
+    timed_waits_.resize(kept);
+    next_timed_wake_ = next;
   }
-  for (const Waiting& w : not_yet) wait_again(w);
-  // Each part is in start order already but for routines started inside another's step.
+  // Each part is mostly in start order already: the waits of routines resumed together
+  // begin in start order; a routine started in the frame ticks or inside another's step
+  // comes later.
   auto mid = due_.begin() + static_cast<std::ptrdiff_t>(frames_due);
   if (!std::is_sorted(due_.begin(), mid, started_earlier))
     std::sort(due_.begin(), mid, started_earlier);
@@ -559,9 +566,9 @@ void Engine::free_dead() {
     auto gone = [](const Waiting& w) { return w.rec->stopped || w.rec->done; };
     frame_waits_.erase(std::remove_if(frame_waits_.begin(), frame_waits_.end(), gone),
                        frame_waits_.end());
+    // next_timed_wake_ stays a bound from below: dropping waits only moves the earliest on.
     timed_waits_.erase(std::remove_if(timed_waits_.begin(), timed_waits_.end(), gone),
                        timed_waits_.end());
-    std::make_heap(timed_waits_.begin(), timed_waits_.end(), wakes_later);
     size_t w = 0;
     for (size_t i = 0; i < routines_.size(); ++i) {
       RoutineRec* rec = routines_[i].rec;

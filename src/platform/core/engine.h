@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -237,7 +238,6 @@ class Engine {
   void free_dead();
   void resume(RoutineRec* rec);
   void wait_again(const Waiting& w);
-  static bool wakes_later(const Waiting& a, const Waiting& b);
   static bool started_earlier(const Waiting& a, const Waiting& b);
   void take_due_routines();
   void unload_scene();
@@ -268,11 +268,12 @@ class Engine {
   bool any_dead_ = false;
 
   std::vector<RoutineEntry> routines_;
-  // Step 4 resumes only the due ones: those waiting a frame (in the order they began to
-  // wait) and those waiting seconds (a heap on wake time) are taken out, put in start
-  // order, and resumed from due_.
+  // Step 4 resumes only the due ones: those waiting a frame and those waiting seconds (in
+  // the order they began to wait) are taken out, put in start order, and resumed from
+  // due_. The timed ones are looked through only once the earliest wake may have come.
   std::vector<Waiting> frame_waits_;
   std::vector<Waiting> timed_waits_;
+  double next_timed_wake_ = std::numeric_limits<double>::infinity();  // at most the earliest
   std::vector<Waiting> due_;
   uint64_t routines_started_ = 0;
   bool routines_dirty_ = false;
