@@ -41,7 +41,7 @@ class Component : public Object {
  public:
   Component() = default;
   ~Component() override;
-  // From the engine's block store (platform/core/slab.h): the update loop walks components
+  // From the engine's block store (platform/memory/slab.h): the update loop walks components
   // in creation order, and those made one after another then lie one after another.
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;

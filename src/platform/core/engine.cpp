@@ -1,7 +1,7 @@
 #include "platform/core/engine.h"
 
 #include "platform/core/scene.h"
-#include "platform/core/slab.h"
+#include "platform/memory/slab.h"
 
 #include <algorithm>
 #include <cassert>

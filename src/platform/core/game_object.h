@@ -19,7 +19,7 @@ class GameObject final : public Object {
  public:
   explicit GameObject(Engine& e, std::string name = "GameObject");
   ~GameObject() override;
-  // From the engine's block store (platform/core/slab.h), like components.
+  // From the engine's block store (platform/memory/slab.h), like components.
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 

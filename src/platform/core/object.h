@@ -17,7 +17,7 @@ namespace detail {
 struct LifeBlock {
   Object* obj = nullptr;
   uint32_t refs = 0;
-  // From the engine's block store (platform/core/slab.h): every reference read goes
+  // From the engine's block store (platform/memory/slab.h): every reference read goes
   // through one, and those made together then share cache lines.
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;

@@ -13,7 +13,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform/core/slab.h"
+#include "platform/memory/slab.h"
 #include "platform/routines/coroutine.h"
 
 namespace eng {
@@ -36,7 +36,7 @@ class Routine {
     co::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { error = std::current_exception(); }
-    // Frames come from the engine's block store (platform/core/slab.h): step 4 resumes
+    // Frames come from the engine's block store (platform/memory/slab.h): step 4 resumes
     // them in start order, and those started one after another then lie together.
     static void* operator new(std::size_t size) { return detail::slab_alloc(size); }
     static void operator delete(void* p, std::size_t size) noexcept {

@@ -1,4 +1,4 @@
-#include "platform/core/slab.h"
+#include "platform/memory/slab.h"
 
 #include <new>
 
