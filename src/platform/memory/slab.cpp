@@ -1,6 +1,7 @@
 #include "platform/memory/slab.h"
 
 #include <new>
+#include <vector>
 
 namespace eng::detail {
 
@@ -26,6 +27,9 @@ struct SizeClass {
   FreeBlock* free = nullptr;
   char* next = nullptr;
   char* end = nullptr;
+  std::vector<char*> runs;  // in the order they were taken
+  size_t run = 0;           // the one `next` cuts from
+  size_t live = 0;
 };
 
 // Never torn down: components of engines that outlive static destruction (or are never
@@ -35,20 +39,24 @@ SizeClass* classes() {
   return c;
 }
 
+SizeClass& class_of(std::size_t size) { return classes()[(size + kGrain - 1) / kGrain - 1]; }
+
 }  // namespace
 
 void* slab_alloc(std::size_t size) {
   if (size == 0) size = 1;
   if (size > kLargest) return ::operator new(size);
-  const std::size_t k = (size + kGrain - 1) / kGrain;
-  SizeClass& c = classes()[k - 1];
+  SizeClass& c = class_of(size);
+  ++c.live;
   if (FreeBlock* b = c.free) {
     c.free = b->next;
     return b;
   }
-  const std::size_t bytes = k * kGrain;
+  const std::size_t bytes = (size + kGrain - 1) / kGrain * kGrain;
   if (static_cast<std::size_t>(c.end - c.next) < bytes) {
-    c.next = static_cast<char*>(::operator new(kRun));
+    if (c.next) ++c.run;
+    if (c.run == c.runs.size()) c.runs.push_back(static_cast<char*>(::operator new(kRun)));
+    c.next = c.runs[c.run];
     c.end = c.next + kRun;
   }
   void* p = c.next;
@@ -63,7 +71,17 @@ void slab_free(void* p, std::size_t size) noexcept {
     ::operator delete(p);
     return;
   }
-  SizeClass& c = classes()[(size + kGrain - 1) / kGrain - 1];
+  SizeClass& c = class_of(size);
+  if (--c.live == 0) {
+    // Everything of this size is gone (an engine torn down): the next ones are cut from
+    // the first run again, in order, rather than from a free list in the reverse order of
+    // the teardown.
+    c.free = nullptr;
+    c.run = 0;
+    c.next = c.runs.empty() ? nullptr : c.runs[0];
+    c.end = c.next ? c.next + kRun : nullptr;
+    return;
+  }
   auto* b = static_cast<FreeBlock*>(p);
   b->next = c.free;
   c.free = b;

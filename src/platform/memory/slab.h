@@ -3,7 +3,8 @@
 // run of memory in the order they are made, so a frame that walks them in creation order
 // (the update loop) reads memory in order instead of hopping across the general heap, where
 // they lie between names, lists and everything else made at the same time. A freed block is
-// reused by the next of its size. Under AddressSanitizer every block comes from the general
+// reused by the next of its size; once all blocks of a size are free, it starts again from
+// its first run. Under AddressSanitizer every block comes from the general
 // heap, so a use after free is still caught.
 #pragma once
 
