@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/authored.h"
 #include "platform/core/handles.h"
 
 namespace game {
@@ -17,13 +18,6 @@ void AudioManager::start() {
 }
 
 namespace {
-void play(const AudioManager::Source& s) {
-  if (eng::AudioSource* a = s.get()) a->Play();
-}
-bool playing(const AudioManager::Source& s) {
-  const eng::AudioSource* a = s.get();
-  return a && a->isPlaying();
-}
 void stop_if_playing(const AudioManager::Source& s) {
   if (playing(s)) s->Stop();
 }

@@ -14,7 +14,7 @@ namespace game {
 namespace {
 
 template <class T>
-T* at(const std::vector<T>& v, int i) {
+T* entry_at(const std::vector<T>& v, int i) {
   return i >= 0 && i < static_cast<int>(v.size()) ? const_cast<T*>(&v[static_cast<size_t>(i)])
                                                   : nullptr;
 }
@@ -35,7 +35,7 @@ void GrabBase<C>::validate(std::vector<std::string>& problems) const {
 
 template <class C>
 eng::GameObject* GrabBase<C>::prompt_at(int i) const {
-  auto* r = at(arrowholder, i);
+  auto* r = entry_at(arrowholder, i);
   return r ? r->get() : nullptr;
 }
 
@@ -52,9 +52,9 @@ eng::Routine GrabBase<C>::StartStuff() {
     while (hm < howmany) {
       int c = engine().random_range(0, 4);
       WhichDirection = c;
-      auto* tmpl = at(D, c);
-      auto* spawn = at(Dsp, c);
-      auto* slot = at(arrowholder, hm);
+      auto* tmpl = entry_at(D, c);
+      auto* spawn = entry_at(Dsp, c);
+      auto* slot = entry_at(arrowholder, hm);
       // A template or holder missing from the authored arrays makes no prompt; the
       // scene check reports arrays that are too short.
       if (!tmpl || !*tmpl || !slot) break;

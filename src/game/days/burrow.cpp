@@ -1,5 +1,6 @@
 #include "game/days/burrow.h"
 
+#include "game/authored.h"
 #include "game/ads/ads_manager.h"
 #include "game/audio/audio_manager.h"
 #include "game/run/co_stuff.h"
@@ -11,10 +12,6 @@ using eng::Routine;
 using eng::seconds;
 
 namespace {
-void set_active(const eng::Ref<eng::GameObject>& g, bool on) {
-  if (g) g->set_active(on);
-}
-bool active(const eng::Ref<eng::GameObject>& g) { return g && g->active_self(); }
 void set_bool(const eng::Ref<eng::Animator>& a, const char* name, bool v) {
   if (a) a->SetBool(name, v);
 }

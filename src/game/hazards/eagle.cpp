@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "game/authored.h"
+
 namespace game {
 
 using eng::Routine;
@@ -21,9 +23,6 @@ void fly_towards(eng::GameObject& g, eng::Vec3 to, float speed) {
   const eng::Vec3 from = g.position();
   const eng::Vec3 p = eng::Vec3::move_towards(from, to, speed * g.engine().delta_time());
   if (!(p == from)) g.set_position(p);
-}
-void play(const eng::Ref<eng::AudioSource>& s) {
-  if (s) s->Play();
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/authored.h"
 #include "game/ads/ads_manager.h"
 #include "game/run/co_stuff.h"
 
@@ -11,16 +12,8 @@ using eng::Routine;
 using eng::seconds;
 
 namespace {
-void set_active(const Dead::Obj& g, bool on) {
-  if (g) g->set_active(on);
-}
-bool active(const Dead::Obj& g) { return g && g->active_self(); }
 void show(const Dead::Txt& t, const std::string& s) {
   if (t) t->text = s;
-}
-template <class R>
-R at(const std::vector<R>& v, int i) {
-  return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<size_t>(i)] : R{};
 }
 // One step of a tally: shown one more until it reaches its value.
 bool count_up(int& shown, int value, const Dead::Txt& text) {

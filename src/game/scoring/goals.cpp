@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/authored.h"
 #include "game/audio/audio_manager.h"
 #include "game/creatures/food_boi.h"
 #include "game/run/co_stuff.h"
@@ -15,9 +16,6 @@ using eng::Routine;
 using eng::seconds;
 
 namespace {
-void set_active(const Goals::Obj& g, bool on) {
-  if (g) g->set_active(on);
-}
 void set_colour(const Goals::Txt& t, eng::Color c) {
   if (t) t->color = c;
 }
@@ -26,11 +24,6 @@ bool green(const Goals::Txt& t) { return is(t, Goals::kGreen); }
 bool white(const Goals::Txt& t) { return is(t, Goals::kWhite); }
 void show_number(const Goals::Txt& t, int n) {
   if (t) t->text = std::to_string(n);
-}
-// Entry i of an authored list, or an empty reference past its end.
-template <class R>
-R at(const std::vector<R>& v, int i) {
-  return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<size_t>(i)] : R{};
 }
 void play_achievement() {
   if (AudioManager::am && AudioManager::am->AchAs) AudioManager::am->AchAs->Play();

@@ -1,5 +1,6 @@
 #include "game/snake/snek_head.h"
 
+#include "game/authored.h"
 #include "game/run/co_stuff.h"
 #include "game/run/play_state.h"
 #include "game/snake/feedback.h"
@@ -12,27 +13,12 @@ using eng::Routine;
 using eng::seconds;
 
 namespace {
-bool active(const eng::Ref<eng::GameObject>& g) { return g && g->active_self(); }
-void set_active(const eng::Ref<eng::GameObject>& g, bool on) {
-  if (g) g->set_active(on);
-}
-template <class C>
-void switch_on(const eng::Ref<C>& c, bool on) {
-  if (c) c->set_enabled(on);
-}
-template <class C>
-bool is_on(const eng::Ref<C>& c) {
-  return c && c->enabled();
-}
 void set_bool(const eng::Ref<eng::Animator>& a, const char* name, bool v) {
   if (a) a->SetBool(name, v);
 }
 bool get_bool(const eng::Ref<eng::Animator>& a, const char* name) { return a && a->GetBool(name); }
 void play_if_idle(const eng::Ref<eng::AudioSource>& s) {
   if (s && !s->isPlaying()) s->Play();
-}
-void stop(const eng::Ref<eng::AudioSource>& s) {
-  if (s) s->Stop();
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "game/ui/hud.h"
 
+#include "game/authored.h"
 #include "game/snake/snek_head.h"
 #include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
@@ -20,12 +21,6 @@ eng::Routine FH::fhs() {
   }
 }
 
-namespace {
-void show(const eng::Ref<eng::Text>& t, bool on) {
-  if (t) t->set_enabled(on);
-}
-}  // namespace
-
 void Text2Ws::update() {
   // Over the target: world -> screen with the main camera -> the canvas's own space with
   // its camera -> world through the canvas's transform.
@@ -42,19 +37,19 @@ void Text2Ws::update() {
   if (!sh) return;
   if (!toot) {
     if (sh->CanDrink) {
-      show(drink, true);
-      show(burrow, false);
+      switch_on(drink, true);
+      switch_on(burrow, false);
     } else {
-      show(drink, false);
+      switch_on(drink, false);
     }
     if (sh->burrowA) {
-      show(drink, false);
-      show(burrow, true);
+      switch_on(drink, false);
+      switch_on(burrow, true);
     } else {
-      show(burrow, false);
+      switch_on(burrow, false);
     }
   }
-  if (other && sh->toggle) show(burrow, sh->On);
+  if (other && sh->toggle) switch_on(burrow, sh->On);
 }
 
 void ARhelp::start() {

@@ -1,5 +1,6 @@
 #include "game/ui/title.h"
 
+#include "game/authored.h"
 #include "game/run/save_info.h"
 #include "game/run/scene_link.h"
 #include "game/ui/markers.h"
@@ -14,12 +15,6 @@ using eng::seconds;
 
 namespace {
 using marker::on;
-void show(const eng::Ref<eng::Text>& t, bool on) {
-  if (t) t->set_enabled(on);
-}
-void play(const eng::Ref<eng::AudioSource>& s) {
-  if (s) s->Play();
-}
 }  // namespace
 
 // ---- TitleFlashes
@@ -103,8 +98,8 @@ void OptionsMenu::start() {
 }
 
 void OptionsMenu::show_choice() {
-  show(off, On);
-  show(on, !On);
+  switch_on(off, On);
+  switch_on(on, !On);
   if (tf) tf->levelToLoad = On ? newt : tut;
 }
 
