@@ -80,7 +80,7 @@ bool supported(uint8_t code) {
 // length, its binary type, its primitive type and a one-byte value.
 constexpr size_t kMinBytesPerMember = 4;
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::string a_type(PrimitiveType t) {
   std::string name = type_name(t);
@@ -174,7 +174,7 @@ bool read_value(Reader& r, PrimitiveType t, const std::string& name, Value& out)
       uint8_t b;
       if (!r.u8(b, "a Boolean value")) return false;
       if (b > 1)
-        return r.fail(at, "member " + quoted(name) + " holds " + std::to_string(b) +
+        return r.fail(at, "member " + in_quotes(name) + " holds " + std::to_string(b) +
                               ", which is not a Boolean (0 or 1)");
       out = b == 1;
       return true;
@@ -374,14 +374,14 @@ bool parse(std::span<const uint8_t> bytes, ClassRecord& out, std::string& err) {
           std::sort(names.begin(), names.end());
           auto dup = std::adjacent_find(names.begin(), names.end());
           if (dup != names.end())
-            return r.fail(count_at, "member " + quoted(*dup) + " is listed twice");
+            return r.fail(count_at, "member " + in_quotes(*dup) + " is listed twice");
         }
         for (size_t i = 0; i < n; ++i) {
           const size_t bt_at = r.pos();
           uint8_t bt;
           if (!r.u8(bt, "the member kinds")) return false;
           if (bt != kBinaryTypePrimitive)
-            return r.fail(bt_at, "member " + quoted(out.members[i].name) +
+            return r.fail(bt_at, "member " + in_quotes(out.members[i].name) +
                                      " is not a primitive (binary type " + std::to_string(bt) +
                                      ")");
         }
@@ -391,7 +391,7 @@ bool parse(std::span<const uint8_t> bytes, ClassRecord& out, std::string& err) {
           uint8_t pt;
           if (!r.u8(pt, "the member types")) return false;
           if (!supported(pt))
-            return r.fail(pt_at, "member " + quoted(out.members[i].name) + " has primitive type " +
+            return r.fail(pt_at, "member " + in_quotes(out.members[i].name) + " has primitive type " +
                                      std::to_string(pt) + ", which is not read");
           types[i] = static_cast<PrimitiveType>(pt);
         }
@@ -430,7 +430,7 @@ bool read_object(std::span<const uint8_t> bytes, std::string_view class_name,
   ClassRecord rec;
   if (!parse(bytes, rec, err)) return false;
   if (rec.class_name != class_name) {
-    err = "the object is of class " + quoted(rec.class_name) + ", not " + quoted(class_name);
+    err = "the object is of class " + in_quotes(rec.class_name) + ", not " + in_quotes(class_name);
     return false;
   }
   std::vector<Value> got(wanted.size());
@@ -439,11 +439,11 @@ bool read_object(std::span<const uint8_t> bytes, std::string_view class_name,
     auto it = std::find_if(wanted.begin(), wanted.end(),
                            [&](const MemberSpec& s) { return s.name == m.name; });
     if (it == wanted.end()) {
-      err = "class " + quoted(class_name) + " has no member " + quoted(m.name);
+      err = "class " + in_quotes(class_name) + " has no member " + in_quotes(m.name);
       return false;
     }
     if (type_of(m.value) != it->type) {
-      err = "member " + quoted(m.name) + " is " + a_type(type_of(m.value)) + ", not " +
+      err = "member " + in_quotes(m.name) + " is " + a_type(type_of(m.value)) + ", not " +
             a_type(it->type);
       return false;
     }
@@ -454,7 +454,7 @@ bool read_object(std::span<const uint8_t> bytes, std::string_view class_name,
   }
   for (size_t k = 0; k < wanted.size(); ++k) {
     if (!seen[k]) {
-      err = "member " + quoted(wanted[k].name) + " is missing";
+      err = "member " + in_quotes(wanted[k].name) + " is missing";
       return false;
     }
   }
