@@ -16,7 +16,7 @@ using test_support::blue;
 using test_support::green;
 using test_support::red;
 
-namespace {
+namespace draw_test {
 
 // 320 x 180 pixels, a camera 10 units high: 18 pixels a unit, the origin at (160, 90).
 const char* kScene = R"({"objects": [
@@ -192,6 +192,6 @@ TEST_F(DrawTest, AScreenshotIsWrittenWholeOrNotAtAll) {
   EXPECT_NE(err.find("nowhere"), std::string::npos) << err;
 }
 
-}  // namespace
+}  // namespace draw_test
 
 #endif  // SNEK_WINDOW

@@ -59,7 +59,7 @@ struct CountsInputs : eng::EngineSystem {
   void on_input(Engine&) override { ++n; }
 };
 
-namespace {
+namespace audio_test {
 
 constexpr float kFrame = 1.f / 60;
 
@@ -429,4 +429,4 @@ TEST(AudioCatalogue, TheGameCatalogueNamesEverySoundTheGameUses) {
   for (const char* n : names) EXPECT_NE(cat.find(n), nullptr) << n;
 }
 
-}  // namespace
+}  // namespace audio_test

@@ -25,7 +25,7 @@ using eng::Vec2;
 using eng::Vec3;
 using Log = std::vector<std::string>;
 
-namespace {
+namespace contacts_test {
 
 Log& journal() {
   static Log l;
@@ -593,4 +593,4 @@ TEST_F(Contacts, CollidersMadeInACallJoinTheNextPass) {
   EXPECT_NE(std::find(l.begin(), l.end(), "a stay b:Untagged"), l.end());
 }
 
-}  // namespace
+}  // namespace contacts_test
