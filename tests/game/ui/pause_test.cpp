@@ -128,14 +128,13 @@ TEST_F(DisplayPanel, ScalingMovesInWholeStepsWithinZeroAndTenAndReachesTheHolder
   e.step(1.f / 60);
   EXPECT_EQ(panel->Change, 3) << "taken from the holder before the first frame";
   struct Step {
-    void (game::TestC::*op)();
+    bool up;
     int times;
     float want;
-  } steps[] = {{&game::TestC::ScreenUp, 1, 4},   {&game::TestC::ScreenUp, 9, 10},
-               {&game::TestC::ScreenUp, 1, 10},  {&game::TestC::ScreenDown, 3, 7},
-               {&game::TestC::ScreenDown, 9, 0}, {&game::TestC::ScreenDown, 1, 0}};
+  } steps[] = {{true, 1, 4},  {true, 9, 10}, {true, 1, 10},
+               {false, 3, 7}, {false, 9, 0}, {false, 1, 0}};
   for (const Step& s : steps) {
-    for (int i = 0; i < s.times; ++i) (panel->*s.op)();
+    for (int i = 0; i < s.times; ++i) s.up ? panel->ScreenUp() : panel->ScreenDown();
     e.step(1.f / 60);
     EXPECT_EQ(panel->Change, s.want);
     EXPECT_EQ(settings->Change, s.want);
