@@ -147,7 +147,8 @@ bool read_document(const std::filesystem::path& full, Json& doc, std::string& er
   if (doc.is_discarded()) {
     // Parse again for the library's account of where it went wrong.
     try {
-      (void)Json::parse(text);
+      const Json again = Json::parse(text);
+      static_cast<void>(again);
     } catch (const Json::parse_error& ex) {
       err = std::string("not valid JSON: ") + ex.what();
       return false;

@@ -76,7 +76,9 @@ TEST_F(Director, HoldersLeftAboveAGapMoveDownWithinHalfASecond) {
     for (size_t slot = 0; slot < 3; ++slot) {
       game::VoiceHolder* want = slot < c.stay.size() ? hs[c.stay[slot]] : nullptr;
       EXPECT_EQ(now[slot], want) << "slot " << slot;
-      if (want) EXPECT_EQ(want->WhichAp, static_cast<int>(slot));
+      if (want) {
+        EXPECT_EQ(want->WhichAp, static_cast<int>(slot));
+      }
     }
     EXPECT_EQ(am->MouseHm, static_cast<int>(c.stay.size()));
     for (Holder* h : hs) am->release_voice(Voice::Mouse, *h);
