@@ -176,6 +176,15 @@ struct Autoplay::Brain {
 
   double chance() { return std::uniform_real_distribution<double>(0, 1)(rng); }
   double reaction() { return 0.05 + (1 - skill) * 0.45 + chance() * 0.05; }
+  // A danger that has just come up is seen after the player's reaction time, and a careless
+  // player now and then misses it for a long while. At full skill it is seen at once.
+  double eagle_noticed_at = -1, danger_noticed_at = -1;
+  bool noticed(bool present, double& at) {
+    if (!present) return at = -1, false;
+    if (at < 0 && skill >= 1) at = now;
+    if (at < 0) at = now + reaction() + (chance() < (1 - skill) * 0.9 ? 20 + chance() * 20 : 0);
+    return now >= at;
+  }
 
   void tick(eng::Engine& e);
   void look(eng::Engine& e);
@@ -504,8 +513,9 @@ void Autoplay::Brain::choose_aim(eng::Engine& e) {
   const float threat_closing = threat ? closing(*threat) : 0;
   // A boar or fox that comes on faster than it trots is charging at the snake.
   const bool charged = threat && threat_d < 16 && threat_closing > 7;
-  const bool danger = threat && (threat_d < 10 || (threat_d < 16 && threat_closing > 3));
-  if (eagle_circling) {
+  const bool danger = noticed(threat && (threat_d < 10 || (threat_d < 16 && threat_closing > 3)),
+                              danger_noticed_at);
+  if (noticed(eagle_circling, eagle_noticed_at)) {
     if (hidden) return aim = Aim::Hide, void();
     if (const Vec2* g = nearest(grass)) return go(Aim::Hide, *g);
   }
