@@ -26,6 +26,16 @@ bool is_on(const eng::Ref<C>& c) {
   return c && c->enabled();
 }
 
+// Animator parameters.
+template <class A>
+void set_bool(const eng::Ref<A>& a, const char* name, bool v) {
+  if (a) a->SetBool(name, v);
+}
+template <class A>
+bool get_bool(const eng::Ref<A>& a, const char* name) {
+  return a && a->GetBool(name);
+}
+
 // Sound sources.
 template <class S>
 void play(const eng::Ref<S>& s) {

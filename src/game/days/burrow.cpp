@@ -1,8 +1,8 @@
 #include "game/days/burrow.h"
 
-#include "game/authored.h"
 #include "game/ads/ads_manager.h"
 #include "game/audio/audio_manager.h"
+#include "game/authored.h"
 #include "game/run/co_stuff.h"
 
 namespace game {
@@ -12,9 +12,6 @@ using eng::Routine;
 using eng::seconds;
 
 namespace {
-void set_bool(const eng::Ref<eng::Animator>& a, const char* name, bool v) {
-  if (a) a->SetBool(name, v);
-}
 AudioManager* audio() { return AudioManager::am.get(); }
 void play(eng::Ref<eng::AudioSource> AudioManager::*source) {
   if (audio() && (audio()->*source)) (audio()->*source)->Play();

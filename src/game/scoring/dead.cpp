@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "game/authored.h"
 #include "game/ads/ads_manager.h"
+#include "game/authored.h"
 #include "game/run/co_stuff.h"
 
 namespace game {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "game/authored.h"
 #include "game/audio/audio_manager.h"
+#include "game/authored.h"
 #include "game/creatures/food_boi.h"
 #include "game/run/co_stuff.h"
 #include "game/snake/snek_head.h"

@@ -13,10 +13,6 @@ using eng::Routine;
 using eng::seconds;
 
 namespace {
-void set_bool(const eng::Ref<eng::Animator>& a, const char* name, bool v) {
-  if (a) a->SetBool(name, v);
-}
-bool get_bool(const eng::Ref<eng::Animator>& a, const char* name) { return a && a->GetBool(name); }
 void play_if_idle(const eng::Ref<eng::AudioSource>& s) {
   if (s && !s->isPlaying()) s->Play();
 }
