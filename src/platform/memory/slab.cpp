@@ -1,7 +1,12 @@
 #include "platform/memory/slab.h"
 
+#include <cstdint>
 #include <new>
 #include <vector>
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#include <sys/mman.h>
+#endif
 
 namespace eng::detail {
 
@@ -32,6 +37,36 @@ struct SizeClass {
   size_t live = 0;
 };
 
+#if defined(__linux__)
+// Runs are cut from 2 MiB chunks the kernel is asked to back with huge pages. A frame
+// hops across thousands of objects and components; with 4 KiB pages nearly every hop past
+// the cache also misses the TLB, and in a virtual machine a page walk costs as much again
+// as the miss itself. If the kernel says no, the chunk still works with small pages.
+char* take_run() {
+  constexpr std::size_t kChunk = 2 * 1024 * 1024;
+  static char* next = nullptr;
+  static char* end = nullptr;
+  if (next == end) {
+    // Twice the size, so that an aligned chunk lies inside; the rest goes back.
+    void* m = mmap(nullptr, 2 * kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    char* raw = static_cast<char*>(m);
+    char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + kChunk - 1) & ~(kChunk - 1));
+    if (start > raw) munmap(raw, static_cast<std::size_t>(start - raw));
+    if (start + kChunk < raw + 2 * kChunk)
+      munmap(start + kChunk, static_cast<std::size_t>(raw + 2 * kChunk - (start + kChunk)));
+    madvise(start, kChunk, MADV_HUGEPAGE);
+    next = start;
+    end = start + kChunk;
+  }
+  char* run = next;
+  next += kRun;
+  return run;
+}
+#else
+char* take_run() { return static_cast<char*>(::operator new(kRun)); }
+#endif
+
 // Never torn down: components of engines that outlive static destruction (or are never
 // destroyed) may still be freed late, and the runs are the process's until it ends.
 SizeClass* classes() {
@@ -55,7 +90,7 @@ void* slab_alloc(std::size_t size) {
   const std::size_t bytes = (size + kGrain - 1) / kGrain * kGrain;
   if (static_cast<std::size_t>(c.end - c.next) < bytes) {
     if (c.next) ++c.run;
-    if (c.run == c.runs.size()) c.runs.push_back(static_cast<char*>(::operator new(kRun)));
+    if (c.run == c.runs.size()) c.runs.push_back(take_run());
     c.next = c.runs[c.run];
     c.end = c.next + kRun;
   }
