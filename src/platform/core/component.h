@@ -97,8 +97,8 @@ class Component : public Object {
   friend class Engine;
   friend class SceneBuilder;
   friend class GameObject;
-  GameObject* go_ = nullptr;
-  Engine* engine_ = nullptr;
+  // The flags first, in what the base object leaves over: a component without fields of
+  // its own is 56 bytes, and one with a few fits a cache line, which the update pass reads.
   bool enabled_ = true;
   bool awoken_ = false;
   bool enable_called_ = false;  // on_enable ran and on_disable has not yet
@@ -108,7 +108,11 @@ class Component : public Object {
   bool no_update_ = false;
   uint8_t hooks_ = 0;  // overridden_contact_hooks(), kept from its registration
   uint32_t update_slot_ = UINT32_MAX;  // its place in the engine's updaters, if there
-  std::vector<RoutineRec*> routines_;  // frames owned by this component, live or not yet freed
+  GameObject* go_ = nullptr;
+  Engine* engine_ = nullptr;
+  // Routines owned by this component, live or not yet freed, newest first (linked
+  // through the records).
+  RoutineRec* routines_ = nullptr;
 };
 
 using ComponentFactory = std::unique_ptr<Component> (*)();

@@ -14,9 +14,13 @@ namespace eng {
 struct RoutineRec {
   Routine::Handle h;
   Component* owner;
+  RoutineRec* next_of_owner;  // the owner's other routines, older ones
   std::string name;
-  size_t index;  // into Engine::routines_, fixed until the end-of-frame compaction
   uint64_t seq;  // start order, for ever
+  // When it wakes, as the state hash reads it: a frame wait at a frame (wake_time -inf),
+  // a wait of seconds at a game time.
+  double wake_time = std::numeric_limits<double>::infinity();
+  int64_t wake_frame = std::numeric_limits<int64_t>::max();
   bool stopped = false;
   bool done = false;
   static void* operator new(std::size_t size) { return detail::slab_alloc(size); }
@@ -72,13 +76,13 @@ void Engine::end_application() {
 Engine::~Engine() {
   end_application();
   // Routine frames first: their locals may hold references into objects.
-  for (auto& e : routines_) {
-    if (e.rec->h) e.rec->h.destroy();
-    delete e.rec;
+  for (RoutineRec* rec : routines_) {
+    if (rec->h) rec->h.destroy();
+    delete rec;
   }
   routines_.clear();
   for (auto& c : components_)
-    if (c) c->routines_.clear();
+    if (c) c->routines_ = nullptr;
   systems_.clear();
   system_index_.clear();
   for (auto& o : objects_) {
@@ -228,6 +232,12 @@ void Engine::disable_component(Component* c) {
   c->on_disable();
 }
 
+// A hook run while it was being destroyed may have enabled it again: it never ticks.
+void Engine::kill_component(Component* c) {
+  set_update_ready(c, false);
+  c->mark_dead();
+}
+
 void Engine::queue_start(Component* c) {
   if (c->queued_start_) return;
   c->queued_start_ = true;
@@ -279,7 +289,7 @@ void Engine::destroy_object(GameObject* o) {
   }
   for (GameObject* x : tree) {
     for (auto& c : x->components_)
-      if (c->alive()) c->mark_dead();
+      if (c->alive()) kill_component(c.get());
     if (x->alive()) x->mark_dead();
   }
   detach(o);
@@ -293,7 +303,7 @@ void Engine::destroy_component(Component* c) {
   c->destroyed_ = true;
   if (c->awoken_) c->on_destroy();
   stop_routines(c, {}, true);
-  c->mark_dead();
+  kill_component(c);
   any_dead_ = true;
 }
 
@@ -347,14 +357,14 @@ void Engine::start_routine(Component* owner, std::string_view name, Routine r) {
     h.destroy();
     return;
   }
-  auto* rec = new RoutineRec{h, owner, std::string(name), routines_.size(), routines_started_++};
-  owner->routines_.push_back(rec);
-  routines_.push_back({kNever, std::numeric_limits<int64_t>::max(), rec});
-  resume(rec);
+  auto* rec = new RoutineRec{h, owner, owner->routines_, std::string(name), routines_started_++};
+  owner->routines_ = rec;
+  routines_.push_back(rec);
+  if (resume(rec) != WaitKind::None) wait_again(rec);
 }
 
-void Engine::resume(RoutineRec* rec) {
-  if (rec->stopped || rec->done) return;
+WaitKind Engine::resume(RoutineRec* rec) {
+  if (rec->stopped || rec->done) return WaitKind::None;
   auto& p = rec->h.promise();
   p.wait = WaitKind::None;
   rec->h.resume();
@@ -378,12 +388,22 @@ void Engine::resume(RoutineRec* rec) {
   if (rec->h.done()) {
     rec->done = true;
     routines_dirty_ = true;
-    return;
+    return WaitKind::None;
   }
-  RoutineEntry& e = routines_[rec->index];
-  e.wake_frame = frame_ + 1;
-  e.wake_time = p.wait == WaitKind::Seconds ? time_ + p.wait_seconds : -kNever;
-  wait_again({e.wake_time, e.wake_frame, rec->seq, rec, rec->h.address()});
+  rec->wake_frame = frame_ + 1;
+  rec->wake_time = p.wait == WaitKind::Seconds ? time_ + p.wait_seconds : -kNever;
+  return p.wait == WaitKind::Seconds ? WaitKind::Seconds : WaitKind::Frame;
+}
+
+void Engine::wait_again(RoutineRec* rec) {
+  // Built in place: a copy of a record just written field by field stalls the load.
+  Waiting& w = rec->wake_time == -kNever ? frame_waits_.emplace_back() : timed_waits_.emplace_back();
+  w.wake_time = rec->wake_time;
+  w.wake_frame = rec->wake_frame;
+  w.seq = rec->seq;
+  w.rec = rec;
+  w.frame = rec->h.address();
+  if (rec->wake_time != -kNever) next_timed_wake_ = std::min(next_timed_wake_, rec->wake_time);
 }
 
 void Engine::wait_again(const Waiting& w) {
@@ -396,7 +416,7 @@ void Engine::wait_again(const Waiting& w) {
 }
 
 void Engine::stop_routines(Component* owner, std::string_view name, bool all) {
-  for (RoutineRec* rec : owner->routines_) {
+  for (RoutineRec* rec = owner->routines_; rec; rec = rec->next_of_owner) {
     if (rec->stopped || rec->done) continue;
     if (all || rec->name == name) {
       rec->stopped = true;
@@ -406,7 +426,7 @@ void Engine::stop_routines(Component* owner, std::string_view name, bool all) {
 }
 
 bool Engine::routine_running(const Component* owner, std::string_view name) const {
-  for (RoutineRec* rec : owner->routines_)
+  for (const RoutineRec* rec = owner->routines_; rec; rec = rec->next_of_owner)
     if (!rec->stopped && !rec->done && rec->name == name) return true;
   return false;
 }
@@ -420,9 +440,9 @@ size_t Engine::object_count() const {
 
 std::vector<Engine::RoutineView> Engine::live_routines() const {
   std::vector<RoutineView> out;
-  for (auto& e : routines_)
-    if (!e.rec->stopped && !e.rec->done)
-      out.push_back({e.rec->owner, e.rec->name, e.wake_time, e.wake_frame});
+  for (const RoutineRec* rec : routines_)
+    if (!rec->stopped && !rec->done)
+      out.push_back({rec->owner, rec->name, rec->wake_time, rec->wake_frame});
   return out;
 }
 
@@ -434,8 +454,8 @@ std::string Engine::random_state() const {
 
 size_t Engine::routine_count() const {
   size_t n = 0;
-  for (auto& e : routines_)
-    if (!e.rec->stopped && !e.rec->done) ++n;
+  for (const RoutineRec* rec : routines_)
+    if (!rec->stopped && !rec->done) ++n;
   return n;
 }
 
@@ -444,12 +464,19 @@ size_t Engine::routine_count() const {
 void Engine::take_due_routines() {
   due_.clear();
   size_t kept = 0;
-  for (const Waiting& w : frame_waits_)
-    if (w.wake_frame <= frame_)
-      due_.push_back(w);
-    else
-      frame_waits_[kept++] = w;
-  frame_waits_.resize(kept);
+  // Usually every frame wait is due (none was started in this frame's updates): then the
+  // lists trade places instead of copying.
+  if (std::all_of(frame_waits_.begin(), frame_waits_.end(),
+                  [this](const Waiting& w) { return w.wake_frame <= frame_; })) {
+    due_.swap(frame_waits_);
+  } else {
+    for (const Waiting& w : frame_waits_)
+      if (w.wake_frame <= frame_)
+        due_.push_back(w);
+      else
+        frame_waits_[kept++] = w;
+    frame_waits_.resize(kept);
+  }
   const size_t frames_due = due_.size();
   const double now = time_ + kTimeSlack;
   // The timed waits are looked through only on frames where the earliest may be due.
@@ -481,8 +508,10 @@ void Engine::take_due_routines() {
 void Engine::run_routines() {
   take_due_routines();
   // Nothing is freed while due_ is walked; a routine resumed now waits in the lists again.
+  // One that waits a frame again keeps its place: due_[0, kept) are those, in start order,
+  // and become the frame waits, before any that began to wait meanwhile.
   in_routine_pass_ = true;
-  size_t i = 0;
+  size_t i = 0, kept = 0;
   try {
     // Each record and coroutine frame is a heap block of its own: fetch those ahead early.
     constexpr size_t kAhead = 8;
@@ -491,16 +520,35 @@ void Engine::run_routines() {
         __builtin_prefetch(due_[i + kAhead].rec);
         __builtin_prefetch(due_[i + kAhead].frame);
       }
-      resume(due_[i].rec);
+      RoutineRec* rec = due_[i].rec;
+      switch (resume(rec)) {
+        case WaitKind::Frame:
+          due_[kept].wake_time = -kNever;
+          due_[kept].wake_frame = rec->wake_frame;
+          due_[kept].seq = rec->seq;
+          due_[kept].rec = rec;
+          due_[kept].frame = rec->h.address();
+          ++kept;
+          break;
+        case WaitKind::Seconds:
+          wait_again(rec);
+          break;
+        case WaitKind::None:
+          break;
+      }
     }
   } catch (...) {
     in_routine_pass_ = false;
     // Those not reached in the failed frame are still due in the next.
+    for (size_t j = 0; j < kept; ++j) wait_again(due_[j]);
     for (size_t j = i + 1; j < due_.size(); ++j) wait_again(due_[j]);
     due_.clear();
     throw;
   }
   in_routine_pass_ = false;
+  due_.resize(kept);
+  if (!frame_waits_.empty()) due_.insert(due_.end(), frame_waits_.begin(), frame_waits_.end());
+  frame_waits_.swap(due_);
   due_.clear();
 }
 
@@ -521,20 +569,21 @@ void Engine::run_starts() {
 void Engine::run_updates() {
   // Components created during this pass wait for their start in the next frame.
   const size_t n = updaters_.size();
-  // The flags are a superset of the ready ones (an object's own flags have the last
-  // word); each component lives in its own heap block, so those ahead are fetched early.
+  // The flag is set exactly while the component is started, enabled on an active object
+  // and alive, and every change to those (also by an update earlier in this pass) writes
+  // it: the loop reads the dense flags and pointers, and a component only for its call.
+  // Each component lives in a block of its own, so those ahead are fetched early.
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < n; ++i) {
     if (!update_ready_[i]) continue;
     if (i + kAhead < n) __builtin_prefetch(updaters_[i + kAhead]);
     Component* c = updaters_[i];
+    c->update();
+    // The base update ran: no frame tick, the list drops it at the end of the frame.
     if (c->no_update_) {
       update_ready_[i] = 0;
       updaters_dirty_ = true;
-      continue;
     }
-    if (!c->started_ || !c->enable_called_ || !c->alive()) continue;
-    c->update();
   }
 }
 
@@ -571,15 +620,15 @@ void Engine::free_dead() {
                        timed_waits_.end());
     size_t w = 0;
     for (size_t i = 0; i < routines_.size(); ++i) {
-      RoutineRec* rec = routines_[i].rec;
+      RoutineRec* rec = routines_[i];
       if (rec->stopped || rec->done) {
         rec->h.destroy();
-        auto& own = rec->owner->routines_;
-        own.erase(std::remove(own.begin(), own.end(), rec), own.end());
+        RoutineRec** link = &rec->owner->routines_;
+        while (*link != rec) link = &(*link)->next_of_owner;
+        *link = rec->next_of_owner;
         delete rec;
         continue;
       }
-      rec->index = w;
       routines_[w++] = routines_[i];
     }
     routines_.resize(w);

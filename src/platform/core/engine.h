@@ -206,11 +206,6 @@ class Engine {
   friend class Component;
 
  private:
-  struct RoutineEntry {
-    double wake_time;
-    int64_t wake_frame;
-    RoutineRec* rec;
-  };
   // A routine waiting: `seq` is its place in start order, `wake_time` is -inf for a frame.
   struct Waiting {
     double wake_time;
@@ -230,13 +225,16 @@ class Engine {
   void disable_component(Component* c);
   void destroy_object(GameObject* o);
   void destroy_component(Component* c);
+  void kill_component(Component* c);
   void queue_start(Component* c);
   void run_starts();
   void run_updates();
   void run_routines();
   void run_deferred();
   void free_dead();
-  void resume(RoutineRec* rec);
+  // Runs a routine's next step; says what it waits on now (None: finished or stopped).
+  WaitKind resume(RoutineRec* rec);
+  void wait_again(RoutineRec* rec);  // into the list of what it waits on now
   void wait_again(const Waiting& w);
   static bool started_earlier(const Waiting& a, const Waiting& b);
   void take_due_routines();
@@ -259,15 +257,15 @@ class Engine {
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // creation order; null once dead and compacted
   std::vector<Component*> updaters_;    // creation order; those with a frame tick
-  // Beside each updater, whether it may tick (started and enabled): the frame reads this
-  // dense list and visits only those objects.
+  // Beside each updater, whether it ticks (started, enabled on an active object, alive):
+  // the frame reads this dense list and visits only those objects.
   std::vector<uint8_t> update_ready_;
   bool updaters_dirty_ = false;
   std::vector<Component*> start_queue_;
   std::vector<std::unique_ptr<Component>> dead_components_;
   bool any_dead_ = false;
 
-  std::vector<RoutineEntry> routines_;
+  std::vector<RoutineRec*> routines_;  // start order, which the state hash reads
   // Step 4 resumes only the due ones: those waiting a frame and those waiting seconds (in
   // the order they began to wait) are taken out, put in start order, and resumed from
   // due_. The timed ones are looked through only once the earliest wake may have come.

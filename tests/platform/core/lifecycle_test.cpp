@@ -1,6 +1,9 @@
 // The lifecycle contract of components and the order of one frame.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "platform/core/engine.h"
 #include "probe.h"
 
@@ -139,6 +142,96 @@ TEST_F(Lifecycle, FrameOrderOfStartsAndUpdates) {
   e.step(0.1f);
   EXPECT_EQ(calls(), (Calls{"b.start", "c.start", "a.update", "b.update", "c.update"}));
 }
+
+// An update that changes another component in the middle of the frame's pass: what it
+// does to a later one shows in this pass, to an earlier one from the next.
+struct Meddler : eng::Component {
+  ENG_COMPONENT(Meddler)
+  std::function<void()> act;
+  void update() override {
+    calls().push_back("m.update");
+    if (act) std::exchange(act, nullptr)();
+  }
+};
+
+struct ChangeInPass {
+  const char* what;
+  std::function<void(Engine&, Probe* earlier, Probe* later)> act;
+  Calls this_frame;  // after the meddler's own update
+  Calls next_frame;
+};
+
+class ChangedInThePass : public ::testing::TestWithParam<ChangeInPass> {};
+
+TEST_P(ChangedInThePass, TakesEffectFromTheNextComponentOn) {
+  Engine e;
+  calls().clear();
+  auto make = [&](const char* label) {
+    auto* p = e.create_object(label)->add_component<Probe>();
+    p->label = label;
+    return p;
+  };
+  Probe* a = make("a");
+  auto* m = e.create_object("M")->add_component<Meddler>();
+  Probe* b = make("b");
+  Probe* off = make("off");  // started, then disabled before the pass
+  e.step(0.1f);
+  off->set_enabled(false);
+  e.step(0.1f);
+  calls().clear();
+  m->act = [&] { GetParam().act(e, a, b); };
+  e.step(0.1f);
+  Calls want{"a.update", "m.update"};
+  want.insert(want.end(), GetParam().this_frame.begin(), GetParam().this_frame.end());
+  EXPECT_EQ(calls(), want) << GetParam().what;
+  calls().clear();
+  e.step(0.1f);
+  EXPECT_EQ(calls(), GetParam().next_frame) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifecycle, ChangedInThePass,
+    ::testing::Values(
+        ChangeInPass{"a later one disabled",
+                     [](Engine&, Probe*, Probe* b) { b->set_enabled(false); },
+                     {"b.disable"},
+                     {"a.update", "m.update"}},
+        ChangeInPass{"a later object deactivated",
+                     [](Engine&, Probe*, Probe* b) { b->game_object().set_active(false); },
+                     {"b.disable"},
+                     {"a.update", "m.update"}},
+        ChangeInPass{"a later one destroyed",
+                     [](Engine& e, Probe*, Probe* b) { e.destroy(b); },
+                     {"b.disable", "b.destroy"},
+                     {"a.update", "m.update"}},
+        ChangeInPass{"a later object destroyed",
+                     [](Engine& e, Probe*, Probe* b) { e.destroy(&b->game_object()); },
+                     {"b.disable", "b.destroy"},
+                     {"a.update", "m.update"}},
+        ChangeInPass{"an earlier one disabled",
+                     [](Engine&, Probe* a, Probe*) { a->set_enabled(false); },
+                     {"a.disable", "b.update"},
+                     {"m.update", "b.update"}},
+        ChangeInPass{"a started one enabled again ticks in this pass",
+                     [](Engine& e, Probe*, Probe*) {
+                       e.find("/off")->get_component<Probe>()->set_enabled(true);
+                     },
+                     {"off.enable", "b.update", "off.update"},
+                     {"a.update", "m.update", "b.update", "off.update"}},
+        ChangeInPass{"a new one starts in the next frame",
+                     [](Engine& e, Probe*, Probe*) {
+                       e.create_object("n")->add_component<Probe>()->label = "n";
+                     },
+                     {"p.awake", "p.enable", "b.update"},
+                     {"n.start", "a.update", "m.update", "b.update", "n.update"}},
+        ChangeInPass{"a later object deactivated and activated again",
+                     [](Engine&, Probe*, Probe* b) {
+                       b->game_object().set_active(false);
+                       b->game_object().set_active(true);
+                     },
+                     {"b.disable", "b.enable", "b.update"},
+                     {"a.update", "m.update", "b.update"}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // A component that records the frame phase its calls arrive in.
 struct PhaseProbe : eng::Component {
