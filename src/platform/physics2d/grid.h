@@ -125,11 +125,14 @@ class Grid {
   int32_t cell_of(float v) const {
     // Truncate, then step down for negatives: std::floor is a library call on the baseline
     // x86-64 target, and this runs four times per query.
-    float c = std::clamp(v * inv_cell_, -kCellLimit, kCellLimit);
+    // Written as a max and a min, which compile to one instruction each.
+    float c = v * inv_cell_;
+    c = c > -kCellLimit ? c : -kCellLimit;
+    c = c < kCellLimit ? c : kCellLimit;
     int32_t i = static_cast<int32_t>(c);
     return i - (c < static_cast<float>(i));
   }
-  Range range_of(const Aabb& b) const {
+  [[gnu::always_inline]] Range range_of(const Aabb& b) const {
     return {cell_of(b.x0), cell_of(b.y0), cell_of(b.x1), cell_of(b.y1)};
   }
   // Cells of one row land in neighbouring buckets (a query reads them together); rows are
@@ -193,9 +196,9 @@ void Grid::query(const Aabb& q, F&& f) const {
 
 template <class F>
 void Grid::query_own(uint32_t id, const Aabb& q, Memo& m, F&& f) {
-  const Range r = aabb_finite(q) ? range_of(q) : Range{};
-  if (!aabb_finite(q) || r.cells() > kMaxCells || id >= entries_.size() ||
-      entries_[id].where != Cells) {
+  const bool finite = aabb_finite(q);
+  const Range r = finite ? range_of(q) : Range{};
+  if (!finite || r.cells() > kMaxCells || id >= entries_.size() || entries_[id].where != Cells) {
     m.n = Memo::kNone;
     return query(q, f);
   }

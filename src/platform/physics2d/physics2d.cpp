@@ -271,7 +271,7 @@ void Physics2D::touch(uint32_t s, uint32_t o) {
   const uint32_t other = from_s ? o : s;
   for (const Slot::Link& l : slots_[from_s ? s : o].pairs) {
     if (l.other == other) {
-      pairs_[l.pair].seen = pass_;
+      seen_[l.pair] = pass_;
       return;
     }
   }
@@ -282,11 +282,12 @@ void Physics2D::touch(uint32_t s, uint32_t o) {
   } else {
     p = static_cast<uint32_t>(pairs_.size());
     pairs_.emplace_back();
+    seen_.emplace_back();
   }
   Pair& P = pairs_[p];
   P.a = s;
   P.b = o;
-  P.seen = P.born = pass_;
+  seen_[p] = P.born = pass_;
   P.told[0] = P.told[1] = false;
   P.hooks_at = UINT64_MAX;  // read when first needed
   for (int i = 0; i < 2; ++i) {
@@ -326,9 +327,10 @@ void Physics2D::queue_leave(Collider2D* other, GameObject* go, GameObject* body)
   leaves_.push_back({other, Ref<GameObject>(go), Ref<GameObject>(body)});
 }
 
-void Physics2D::call(GameObject* t, Call k, Collider2D& other, bool known_live) {
+template <Physics2D::Call k>
+void Physics2D::call(GameObject* t, Collider2D& other, bool known_live) {
   // Only components that override the hook are called: the rest would do nothing.
-  const uint8_t hook = k == Call::Enter ? kHearsEnter : k == Call::Stay ? kHearsStay : kHearsExit;
+  constexpr uint8_t hook = k == Call::Enter ? kHearsEnter : k == Call::Stay ? kHearsStay : kHearsExit;
   if (!t || (!known_live && (!t->alive() || !t->active_in_hierarchy()))) return;
   if (!(t->contact_hooks() & hook)) return;
   const auto& cs = t->components();
@@ -338,17 +340,12 @@ void Physics2D::call(GameObject* t, Call k, Collider2D& other, bool known_live) 
     Component* c = cs[i].get();
     if (!(c->contact_hooks() & hook) || !c->alive()) continue;
     const uint64_t before = removals_;
-    switch (k) {
-      case Call::Enter:
-        c->on_trigger_enter(other);
-        break;
-      case Call::Stay:
-        c->on_trigger_stay(other);
-        break;
-      case Call::Exit:
-        c->on_trigger_exit(other);
-        break;
-    }
+    if constexpr (k == Call::Enter)
+      c->on_trigger_enter(other);
+    else if constexpr (k == Call::Stay)
+      c->on_trigger_stay(other);
+    else
+      c->on_trigger_exit(other);
     if (removals_ != before && (!t->alive() || !t->active_in_hierarchy())) return;
   }
 }
@@ -366,14 +363,15 @@ void Physics2D::flush_leaves() {
       // at the end of a frame, and forget() clears the entries still queued by then.
       Collider2D* other = batch[i].other;
       if (!other) continue;
-      call(batch[i].go.get(), Call::Exit, *other, false);
-      call(batch[i].body.get(), Call::Exit, *other, false);
+      call<Call::Exit>(batch[i].go.get(), *other, false);
+      call<Call::Exit>(batch[i].body.get(), *other, false);
       if (--other->pending_ == 0 && other->slot_ == Collider2D::kNoSlot) other->sys_ = nullptr;
     }
   }
 }
 
-void Physics2D::hand_out(Call k, const Handout& h) {
+template <Physics2D::Call k>
+void Physics2D::hand_out(const Handout& h) {
   for (int i = 0; i < 2; ++i) {
     Pair& P = pairs_[h.pair];
     if (P.gen != h.gen) return;  // ended by an earlier call of this batch
@@ -381,11 +379,16 @@ void Physics2D::hand_out(Call k, const Handout& h) {
     // are alive and active.
     const Pair::Side self = P.side[i];
     Collider2D& other = *P.side[1 - i].col;
-    if (k == Call::Enter) P.told[i] = true;
+    if constexpr (k == Call::Enter) P.told[i] = true;
+    // A stay passes over an object without the hook, known from the pair's hooks while no
+    // listener has been made since they were read, without reading the object.
+    const bool known = k == Call::Stay && P.hooks_at == engine_.contact_listeners_made();
+    const bool go_hears = !known || (P.hooks[i][0] & kHearsStay);
+    const bool body_hears = !known || (P.hooks[i][1] & kHearsStay);
     const uint64_t before = removals_;
-    call(self.go, k, other, true);
+    if (go_hears) call<k>(self.go, other, true);
     // Both objects of the side hear it, even if the contact ends during the first call.
-    if (self.body) call(self.body, k, other, removals_ == before);
+    if (self.body && body_hears) call<k>(self.body, other, removals_ == before);
   }
 }
 
@@ -431,7 +434,7 @@ void Physics2D::on_contacts(Engine&) {
     if (!slots_[s].col) continue;
     std::vector<Slot::Link>& list = slots_[s].pairs;
     for (size_t i = 0; i < list.size();) {
-      if (pairs_[list[i].pair].seen == pass_)
+      if (seen_[list[i].pair] == pass_)
         ++i;
       else
         end_pair(list[i].pair);  // takes it out of `list`
@@ -445,7 +448,7 @@ void Physics2D::on_contacts(Engine&) {
   flush_leaves();
   std::vector<Handout> enters;
   enters.swap(enters_);
-  for (const Handout& h : enters) hand_out(Call::Enter, h);
+  for (const Handout& h : enters) hand_out<Call::Enter>(h);
   hand_out_stays(enters);
   flush_leaves();
   enters.clear();
@@ -456,11 +459,12 @@ bool Physics2D::hears_stays(Pair& P) {
   const uint64_t now = engine_.contact_listeners_made();
   if (P.hooks_at != now) {
     P.hooks_at = now;
-    for (int i = 0; i < 2; ++i)
-      P.hooks[i] = static_cast<uint8_t>(P.side[i].go->contact_hooks() |
-                                        (P.side[i].body ? P.side[i].body->contact_hooks() : 0));
+    for (int i = 0; i < 2; ++i) {
+      P.hooks[i][0] = P.side[i].go->contact_hooks();
+      P.hooks[i][1] = P.side[i].body ? P.side[i].body->contact_hooks() : 0;
+    }
   }
-  return ((P.hooks[0] | P.hooks[1]) & kHearsStay) != 0;
+  return ((P.hooks[0][0] | P.hooks[0][1] | P.hooks[1][0] | P.hooks[1][1]) & kHearsStay) != 0;
 }
 
 // The pairs that stand since an earlier pass, in pair order, where a side listens.
@@ -513,13 +517,13 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
     // A stay call that made a listener may have made one for a pair passed over: from
     // here every standing pair is looked at again, in the same order.
     if (engine_.contact_listeners_made() != listeners) break;
-    hand_out(Call::Stay, h);
+    hand_out<Call::Stay>(h);
     next = h.pair + 1;
   }
   if (engine_.contact_listeners_made() != listeners)
     for (uint32_t p = next; p < pairs_.size(); ++p) {
       Pair& P = pairs_[p];
-      if (P.a != kNone && P.born != pass_ && hears_stays(P)) hand_out(Call::Stay, {p, P.gen});
+      if (P.a != kNone && P.born != pass_ && hears_stays(P)) hand_out<Call::Stay>({p, P.gen});
     }
   stays_.swap(stays);
   // After a pass run from inside a call, the list and the pairs made are that pass's.

@@ -238,12 +238,11 @@ class Physics2D final : public EngineSystem {
     };
     uint32_t a = kNone, b = kNone;  // a == kNone: free
     uint32_t gen = 0;
-    uint32_t seen = 0;  // the pass that last found it touching
     uint32_t born = 0;  // the pass that found it first
     bool told[2] = {false, false};
-    // The hooks (ContactHooks) that each side's objects override, as they stood when
-    // Engine::contact_listeners_made() read `hooks_at`.
-    uint8_t hooks[2] = {0, 0};
+    // The hooks (ContactHooks) that each side's object and body override, as they stood
+    // when Engine::contact_listeners_made() read `hooks_at`.
+    uint8_t hooks[2][2] = {{0, 0}, {0, 0}};
     uint64_t hooks_at = UINT64_MAX;
     Side side[2];
   };
@@ -272,7 +271,8 @@ class Physics2D final : public EngineSystem {
   void end_pair(uint32_t p);
   void queue_leave(Collider2D* other, GameObject* go, GameObject* body);
   void flush_leaves();
-  void hand_out(Call k, const Handout& h);
+  template <Call k>
+  void hand_out(const Handout& h);
   // Whether some component on either side overrides the stay hook, as things stand now.
   bool hears_stays(Pair& p);
   // `made`: the pairs this pass made, which hear their first stay in the next one.
@@ -280,7 +280,8 @@ class Physics2D final : public EngineSystem {
   void hand_out_stays(const std::vector<Handout>& made);
   // known_live: the target is known to be alive and active (it carries, or is the body
   // of, a collider that is still registered), which spares reading it before the call.
-  void call(GameObject* target, Call k, Collider2D& other, bool known_live);
+  template <Call k>
+  void call(GameObject* target, Collider2D& other, bool known_live);
 
   Engine& engine_;
   physics2d::Grid grid_;
@@ -291,6 +292,9 @@ class Physics2D final : public EngineSystem {
   std::vector<physics2d::Grid::Memo> memo_;  // each collider's last query, same numbers
   std::vector<uint32_t> free_slots_;
   std::vector<Pair> pairs_;
+  // Beside pairs_, same numbers: the pass that last found each touching. Dense, since the
+  // pass writes it for every standing pair a mover meets and reads it for each of its pairs.
+  std::vector<uint32_t> seen_;
   std::vector<uint32_t> free_pairs_;
   std::vector<uint32_t> dirty_;
   std::vector<uint32_t> check_;

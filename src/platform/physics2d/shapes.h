@@ -26,8 +26,10 @@ inline bool aabb_contains(const Aabb& outer, const Aabb& inner) {
          inner.y1 <= outer.y1;
 }
 
+// x - x is 0 exactly for a finite x and NaN for an infinite or NaN one: four subtractions
+// and one compare, where four std::isfinite calls cost several times that.
 inline bool aabb_finite(const Aabb& a) {
-  return std::isfinite(a.x0) && std::isfinite(a.y0) && std::isfinite(a.x1) && std::isfinite(a.y1);
+  return (a.x0 - a.x0) + (a.y0 - a.y0) + (a.x1 - a.x1) + (a.y1 - a.y1) == 0.f;
 }
 
 struct WorldShape {
