@@ -71,7 +71,7 @@ void Lizard::update() {
 }
 
 void Lizard::walk_step() {
-  if (!Shield && anim) anim->SetBool("IsMoving", true);
+  if (!Shield) set_moving(true);
   patrolTimer += dt();
   if (patrolTimer >= patrolDuration) {
     P = false;
@@ -82,7 +82,7 @@ void Lizard::walk_step() {
 }
 
 void Lizard::rest_step() {
-  if (!Shield && anim) anim->SetBool("IsMoving", false);
+  if (!Shield) set_moving(false);
   idleTimer += dt();
   if (idleTimer >= idleDuration) {
     patrolTimer = 0;

@@ -94,9 +94,9 @@ void AttackState::Execute() {
   enemy->Lrot = enemy->game_object().euler_angles().z;
   attack_step();
   const bool in_range = enemy->InMeleeRange();
-  if (in_range && enemy->TargetE && !canAttack) enemy->set_anim("IsMoving", false);
+  if (in_range && enemy->TargetE && !canAttack) enemy->set_moving(false);
   if (!in_range && enemy->TargetE) {
-    enemy->set_anim("IsMoving", true);
+    enemy->set_moving(true);
     enemy->step_towards(enemy->TargetE->position(), enemy->moveSpeed * creature_dt());
   }
   if (!enemy->TargetE) enemy->ChangeState(std::make_unique<IdleState3>());

@@ -44,7 +44,6 @@ class Creature : public Walker {
   void set_anim(const char* name, bool on) {
     if (anim) anim->SetBool(name, on);
   }
-  void set_moving(bool on) { set_anim("IsMoving", on); }
 
   // Gives the voice slot back, if it holds one.
   void on_disable() override {

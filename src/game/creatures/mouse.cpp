@@ -53,7 +53,7 @@ void Mouse::update() {
   face_heading_or_away();
 
   eng::GameObject& g = game_object();
-  const bool walking = anim && anim->GetBool("IsMoving");
+  const bool walking = shows_moving();
   const eng::Vec3 s = g.local_scale();
   if (bird && walking && s.x != 1.3f && !Ye)
     g.set_local_scale({1.3f, 1.3f, s.z});

@@ -16,13 +16,14 @@ namespace game {
 int creature_range(int a, int b);
 
 // Every walker may hold a voice slot; the kinds that never call leave it untouched.
+// The references first and the floats together, so no member leaves padding.
 class Walker : public VoiceHolder {
  public:
   eng::Ref<eng::Animator> anim;  // "IsMoving", and the kind's own bools
-  float Lrot = 0;
   eng::Ref<eng::GameObject> CP, LP;
-  float moveSpeed = 0;
   eng::Ref<eng::SpriteRenderer> sp;
+  float Lrot = 0;
+  float moveSpeed = 0;
 
   // What every walker shows and is authored with, first and in this order.
   template <class V>
@@ -33,6 +34,12 @@ class Walker : public VoiceHolder {
     v("LP", LP);
     v("moveSpeed", moveSpeed);
   }
+
+  // The animator's "IsMoving", which every walker sets or reads each frame.
+  void set_moving(bool on) {
+    if (anim) anim->SetBool("IsMoving", on, is_moving_);
+  }
+  bool shows_moving() { return anim && anim->GetBool("IsMoving", is_moving_); }
 
   // Up axis along the x-y vector from the creature to LP.
   void face();
@@ -66,6 +73,7 @@ class Walker : public VoiceHolder {
   // The pivot's rotation after the last turn, and the heading it was turned to.
   eng::Quat pivot_set_{0, 0, 0, 0};
   float pivot_lrot_ = 0;
+  eng::AnimParamSlot is_moving_;
 };
 
 }  // namespace game

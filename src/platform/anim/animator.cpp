@@ -313,18 +313,34 @@ bool FieldTraits<AnimBools>::from_json(AnimBools& v, const Json& in, LoadContext
 
 // ---------------------------------------------------------------- parameters
 
-int Animator::param_index(const std::string& name) {
+int Animator::param_index(std::string_view name) {
   for (size_t i = 0; i < bools.items.size(); ++i)
     if (bools.items[i].first == name) return static_cast<int>(i);
-  bools.items.emplace_back(name, false);
+  bools.items.emplace_back(std::string(name), false);
   return static_cast<int>(bools.items.size() - 1);
 }
 
-void Animator::SetBool(const std::string& name, bool value) {
+// Names are unique in the list (a name is only added when not found), so the place where
+// the name still stands is the one a search would find.
+int Animator::param_index(std::string_view name, AnimParamSlot& slot) {
+  const int i = slot.index_;
+  if (i >= 0 && i < static_cast<int>(bools.items.size()) && bools.items[i].first == name) return i;
+  return slot.index_ = param_index(name);
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
   bools.items[param_index(name)].second = value;
 }
 
-bool Animator::GetBool(const std::string& name) { return bools.items[param_index(name)].second; }
+bool Animator::GetBool(std::string_view name) { return bools.items[param_index(name)].second; }
+
+void Animator::SetBool(std::string_view name, bool value, AnimParamSlot& slot) {
+  bools.items[param_index(name, slot)].second = value;
+}
+
+bool Animator::GetBool(std::string_view name, AnimParamSlot& slot) {
+  return bools.items[param_index(name, slot)].second;
+}
 
 bool Animator::clip_playing(const std::string& clip_name) const {
   for (size_t i = 0; i < clips.size() && i < state_.size(); ++i)
@@ -352,36 +368,44 @@ void Animator::update() {
         s.param = param_index(c.bool_name);
       want = bools.items[s.param].second;
     }
-    if (s.playing && s.source != c.tracks.data()) stop_clip(s);  // the clip was replaced
+    // Only a start, an undo or a write of an active or enabled flag can switch the
+    // animator off; the engine called it switched on.
+    bool switched = false;
+    if (s.playing && s.source != c.tracks.data()) {  // the clip was replaced
+      stop_clip(s);
+      switched = true;
+    }
     if (c.trigger) {
-      play_triggered(i, want, dt);
+      switched |= play_triggered(i, want, dt);
     } else if (want && !s.playing) {
       start_clip(i);
+      switched = true;
     } else if (!want && s.playing) {
       stop_clip(s);
+      switched = true;
     } else if (s.playing && !s.finished) {
       s.t += dt;
-      apply(i, false);
+      switched |= apply(i, false);
     }
-    if (!is_active_and_enabled()) return;  // a track switched the animator off
+    if (switched && !is_active_and_enabled()) return;  // a track switched the animator off
   }
 }
 
 // A trigger clip starts when its bool is seen true after having been seen false (or for
 // the first time), then plays to its length whatever the bool does, and undoes itself.
-void Animator::play_triggered(size_t i, bool want, float dt) {
+bool Animator::play_triggered(size_t i, bool want, float dt) {
   ClipState& s = state_[i];
   if (!want) s.armed = true;
   if (want && s.armed && !s.playing) {
     s.armed = false;
     start_clip(i);
-  } else if (s.playing) {
-    s.t += dt;
-    if (s.t >= clips[i].length)
-      stop_clip(s);
-    else
-      apply(i, false);
+    return true;
   }
+  if (!s.playing) return false;
+  s.t += dt;
+  if (s.t < clips[i].length) return apply(i, false);
+  stop_clip(s);
+  return true;
 }
 
 void Animator::on_disable() { stop_all(); }
@@ -397,6 +421,7 @@ void Animator::start_clip(size_t i) {
   s.playing = true;
   s.finished = false;
   s.t = 0;
+  s.period = 0;
   s.source = c.tracks.data();
   s.tracks.assign(c.tracks.size(), TrackState{});
   s.reported.resize(c.tracks.size(), false);
@@ -509,16 +534,21 @@ void write_component_value(AnimTarget t, Component* comp, void* field, const dou
 }
 }  // namespace
 
-void Animator::apply(size_t i, bool force) {
+bool Animator::apply(size_t i, bool force) {
   const AnimClip& c = clips[i];
   ClipState& s = state_[i];
   double t = s.t;
   if (c.loop) {
-    t = std::fmod(t, static_cast<double>(c.length));
+    t = loop_time(s, c.length);
   } else if (t >= c.length) {
     t = c.length;
     s.finished = true;
   }
+  if (!force && t >= s.quiet_from && t < s.quiet_to) return false;
+  bool switched = false;
+  // The span of clip time around t in which no track would write: stepped tracks keep
+  // their key between two key times; a track that interpolates writes every frame.
+  float quiet_from = -HUGE_VALF, quiet_to = HUGE_VALF;
   for (size_t k = 0; k < c.tracks.size() && k < s.tracks.size(); ++k) {
     const AnimTrack& tr = c.tracks[k];
     TrackState& ts = s.tracks[k];
@@ -527,7 +557,7 @@ void Animator::apply(size_t i, bool force) {
     if (!ts.ok || ts.target != tr.target) continue;
     GameObject* go = ts.go.get();
     Component* comp = ts.comp.get();
-    if (!go || (tr.property.empty() && !comp)) {
+    if (!go || (tr.target >= AnimTarget::Enabled && !comp)) {
       ts.ok = false;  // destroyed while the clip played
       continue;
     }
@@ -545,7 +575,10 @@ void Animator::apply(size_t i, bool force) {
         float u = span > 0 ? static_cast<float>((t - a.time) / span) : 1.f;
         for (int j = 0; j < 4; ++j) v[j] = a.num[j] + (b.num[j] - a.num[j]) * u;
       }
+      quiet_to = -HUGE_VALF;
     } else {
+      if (k0 >= 0) quiet_from = std::max(quiet_from, tr.keys[k0].time);
+      if (k0 + 1 < n) quiet_to = std::min(quiet_to, tr.keys[k0 + 1].time);
       int kk = std::max(k0, 0);
       if (!force && kk == ts.last_key) continue;
       ts.last_key = kk;
@@ -570,8 +603,11 @@ void Animator::apply(size_t i, bool force) {
       }
       case AnimTarget::Active:
         go->set_active(v[0] != 0);
+        switched = true;
         break;
       case AnimTarget::Enabled:
+        switched = true;
+        [[fallthrough]];
       case AnimTarget::Float:
       case AnimTarget::Double:
       case AnimTarget::Vec2:
@@ -589,6 +625,23 @@ void Animator::apply(size_t i, bool force) {
       }
     }
   }
+  s.quiet_from = quiet_from;
+  s.quiet_to = quiet_to;
+  return switched;
+}
+
+// std::fmod(s.t, length), the time within a loop, without fmod's long division on most
+// frames: the time only grows while the clip plays, so it usually lies in the period it
+// was last found in. That period starts at a whole number of lengths, m x length, which is
+// exact in a double while m < 2^28 (a float length has 24 significant bits); then
+// s.t - period is exactly the remainder whenever it lies in [0, length).
+double Animator::loop_time(ClipState& s, float length) {
+  const double len = length;
+  const double d = s.t - s.period;
+  if (d >= 0 && d < len) return d;
+  const double r = std::fmod(s.t, len);
+  s.period = s.t < len * 268435456.0 ? s.t - r : HUGE_VAL;
+  return r;
 }
 
 void Animator::stop_clip(ClipState& s) {

@@ -46,6 +46,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,32 +70,33 @@ enum class AnimTarget : uint8_t {
   Stepped  // any other field type, written through its field traits
 };
 
+// The members a frame reads come first in each of these, so they share a cache line.
 struct AnimKey {
   float time = 0;
-  JsonValue value;    // as authored
   float num[4] = {};  // parsed numbers for the interpolating targets
+  JsonValue value;    // as authored
 };
 
 struct AnimTrack {
-  std::string path;           // target object, relative to the animator's object
-  std::string property;       // an object property, or empty for a component field
-  std::string component;      // component type name
-  std::string field;          // field name, or "enabled"
-  bool step = false;          // hold each key's value instead of interpolating
   std::vector<AnimKey> keys;  // sorted by time, at least one
-
+  bool step = false;          // hold each key's value instead of interpolating
   // Filled when loaded.
   AnimTarget target = AnimTarget::Stepped;
   int dims = 0;  // components given in position / scale keys (2 keeps z)
+
+  std::string path;       // target object, relative to the animator's object
+  std::string property;   // an object property, or empty for a component field
+  std::string component;  // component type name
+  std::string field;      // field name, or "enabled"
 };
 
 struct AnimClip {
-  std::string name;
   std::string bool_name;  // "bool" in data; empty: plays while the animator is enabled
+  std::vector<AnimTrack> tracks;
   bool loop = false;
   bool trigger = false;  // plays to its length once its bool is seen true (see above)
   float length = 0;
-  std::vector<AnimTrack> tracks;
+  std::string name;
 };
 
 // Named bools as authored: {"Bite": false, "Drink": false}.
@@ -116,6 +118,14 @@ struct FieldTraits<AnimBools> : PlainFieldTraits<AnimBools> {
   static bool from_json(AnimBools& v, const Json& in, LoadContext&, std::string& err);
 };
 
+// Where a parameter was found last, kept by a caller that sets or reads the same name every
+// frame: the animator then searches its list again only when that changed. Only an int, so
+// it fits in the padding of the object that keeps it.
+class AnimParamSlot {
+  friend class Animator;
+  int index_ = -1;
+};
+
 class Animator : public Component {
   ENG_COMPONENT(Animator)
  public:
@@ -129,8 +139,10 @@ class Animator : public Component {
   }
 
   // Unknown names are created, false.
-  void SetBool(const std::string& name, bool value);
-  bool GetBool(const std::string& name);
+  void SetBool(std::string_view name, bool value);
+  bool GetBool(std::string_view name);
+  void SetBool(std::string_view name, bool value, AnimParamSlot& slot);
+  bool GetBool(std::string_view name, AnimParamSlot& slot);
 
   // Whether the clip of that name is playing (started and not yet undone).
   bool clip_playing(const std::string& clip_name) const;
@@ -144,30 +156,39 @@ class Animator : public Component {
   struct TrackState {
     bool ok = false;  // target found when the clip started
     AnimTarget target = AnimTarget::Stepped;
+    int last_key = -1;  // stepped tracks write only when the key changes
     Ref<GameObject> go;
     Ref<Component> comp;
     void* field = nullptr;  // inside comp
     const FieldType* type = nullptr;
     double saved[4] = {};  // value at the clip's start (a rotation: its quaternion)
     JsonValue saved_json;  // the same, for stepped fields
-    int last_key = -1;     // stepped tracks write only when the key changes
   };
-  struct ClipState {
+  struct ClipState {  // what a frame reads first
     bool playing = false;
     bool finished = false;  // a once clip past its length: nothing more to write
     bool armed = true;      // a trigger clip may start: its bool was seen false since
+    int param = -1;         // index into bools.items, -1 until looked up
     double t = 0;
-    int param = -1;                     // index into bools.items, -1 until looked up
+    // A loop clip's time is t less this, a whole number of lengths (see loop_time).
+    double period = 0;
+    // While the clip's time (within its period) stays in [quiet_from, quiet_to), every
+    // track is a stepped one on the key it last wrote: the frame has nothing to write.
+    float quiet_from = 0, quiet_to = -1;
     const AnimTrack* source = nullptr;  // the clip's tracks when it started
     std::vector<TrackState> tracks;
     std::vector<bool> reported;  // a missing target of track i was reported
   };
 
-  int param_index(const std::string& name);
+  int param_index(std::string_view name);
+  int param_index(std::string_view name, AnimParamSlot& slot);
   void start_clip(size_t i);
   void stop_clip(ClipState& s);
-  void play_triggered(size_t i, bool want, float dt);
-  void apply(size_t i, bool force);
+  bool play_triggered(size_t i, bool want, float dt);  // true as apply, or on a start or undo
+  // True when it wrote an object's active flag or a component's enabled flag, which may
+  // have switched the animator off.
+  bool apply(size_t i, bool force);
+  static double loop_time(ClipState& s, float length);
   void stop_all();
 
   std::vector<ClipState> state_;

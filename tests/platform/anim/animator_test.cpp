@@ -1,6 +1,8 @@
 // Animators: bool parameters, authored clips played while a bool is set, and the undo
 // when it clears.
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/anim/animator.h"
@@ -288,6 +290,49 @@ TEST_F(Anim, LoopsWrapAndNumbersOfEveryKindInterpolate) {
     EXPECT_NEAR(probe->v3.z, r.at, 1e-5);
     EXPECT_EQ(probe->label, r.label) << "a stepped track follows the wrap back to its first key";
   }
+}
+
+// Over hundreds of periods with a frame time that never divides the length, the stepped
+// tracks of a loop change on exactly the frames the remainder of the clip's time says, even
+// though a frame between two keys writes nothing and the remainder is not divided out anew.
+TEST_F(Anim, LongLoopsStepOnTheFramesTheirKeysFall) {
+  load(Json::parse(R"([{"name": "walk", "bool": "IsMoving", "loop": true, "length": 0.3,
+      "tracks": [
+      {"path": "", "component": "AnimProbe", "field": "label",
+       "keys": [[0, "a"], [0.1, "b"], [0.2, "c"]]},
+      {"path": "", "component": "AnimProbe", "field": "order", "keys": [[0, 1], [0.15, 2]]}]}])"));
+  anim->SetBool("IsMoving", true);
+  const float dt = 0.0173f;
+  const double length = 0.3f;
+  double t = 0;
+  int wrong = 0;
+  for (int frame = 0; frame < 6000; ++frame) {
+    if (frame > 0) t += dt;  // the first frame starts the clip at time 0
+    steps(1, dt);
+    const double at = std::fmod(t, length);
+    const char* label = at >= 0.2f ? "c" : at >= 0.1f ? "b" : "a";
+    const int order = at >= 0.15f ? 2 : 1;
+    if (probe->label != label || probe->order != order) {
+      ADD_FAILURE() << "frame " << frame << " at " << at << ": " << probe->label << " "
+                    << probe->order;
+      if (++wrong == 5) break;
+    }
+  }
+}
+
+TEST_F(Anim, AKeptParameterSlotFollowsTheListWhenItChanges) {
+  load(Json::array());
+  eng::AnimParamSlot slot;
+  anim->SetBool("IsMoving", true, slot);
+  EXPECT_TRUE(anim->GetBool("IsMoving"));
+  // A new list puts another name where the slot points.
+  anim->bools.items = {{"Peck", true}, {"IsMoving", true}};
+  anim->SetBool("IsMoving", false, slot);
+  EXPECT_TRUE(anim->GetBool("Peck")) << "the name now in the old place is left alone";
+  EXPECT_FALSE(anim->GetBool("IsMoving", slot));
+  anim->bools.items.clear();
+  EXPECT_FALSE(anim->GetBool("IsMoving", slot)) << "a slot past the end is looked up again";
+  EXPECT_EQ(anim->bools.items.size(), 1u) << "and the name created once";
 }
 
 TEST_F(Anim, TimeScaleZeroFreezesAnimation) {
