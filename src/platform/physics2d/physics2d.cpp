@@ -132,7 +132,7 @@ void Physics2D::add(Collider2D* c) {
   hot_[s] = Hot{};
   hot_[s].body = S.go;
   const uint32_t* head = by_object_.find(S.go);
-  S.next_on_object = head ? *head : kNone;
+  hot_[s].next_on_object = head ? *head : kNone;
   by_object_.put(S.go, s);
   S.go->watch_transform(true);
   c->sys_ = this;
@@ -147,15 +147,16 @@ void Physics2D::remove(Collider2D* c) {
   Slot& S = slots_[s];
   grid_.remove(s);
   if (uint32_t* head = by_object_.find(S.go)) {
+    const uint32_t next = hot_[s].next_on_object;
     if (*head == s) {
-      if (S.next_on_object == kNone)
+      if (next == kNone)
         by_object_.erase(S.go);
       else
-        *head = S.next_on_object;
+        *head = next;
     } else {
-      for (uint32_t x = *head; x != kNone; x = slots_[x].next_on_object)
-        if (slots_[x].next_on_object == s) {
-          slots_[x].next_on_object = S.next_on_object;
+      for (uint32_t x = *head; x != kNone; x = hot_[x].next_on_object)
+        if (hot_[x].next_on_object == s) {
+          hot_[x].next_on_object = next;
           break;
         }
     }
@@ -192,14 +193,14 @@ void Physics2D::body_changed(GameObject* go, bool added) {
 
 void Physics2D::mark_tree(GameObject* go) {
   if (const uint32_t* head = by_object_.find(go))
-    for (uint32_t s = *head; s != kNone; s = slots_[s].next_on_object) mark_dirty(s);
+    for (uint32_t s = *head; s != kNone; s = hot_[s].next_on_object) mark_dirty(s);
   for (GameObject* ch : go->children()) mark_tree(ch);
 }
 
 void Physics2D::mark_dirty(uint32_t s) {
-  Slot& S = slots_[s];
-  if (S.dirty) return;
-  S.dirty = true;
+  Hot& H = hot_[s];
+  if (H.dirty) return;
+  H.dirty = true;
   dirty_.push_back(s);
 }
 
@@ -214,14 +215,14 @@ void Physics2D::take_moves() {
   for (GameObject* go : engine_.take_moved()) {
     (void)go->position();  // the engine's dirty flags rely on every taken object being read
     if (const uint32_t* head = by_object_.find(go))
-      for (uint32_t s = *head; s != kNone; s = slots_[s].next_on_object) mark_dirty(s);
+      for (uint32_t s = *head; s != kNone; s = hot_[s].next_on_object) mark_dirty(s);
   }
 }
 
 void Physics2D::refresh(uint32_t s) {
   Slot& S = slots_[s];
   Hot& H = hot_[s];
-  S.dirty = false;
+  H.dirty = false;
   // The same sums as the whole build (transform_point), so the centre is the same to the
   // bit; rotation and scale are compared bit for bit too.
   const GameObject& g = *S.go;
@@ -254,8 +255,7 @@ void Physics2D::refresh(uint32_t s) {
 void Physics2D::sync() {
   take_moves();
   for (uint32_t s : dirty_) {
-    Slot& S = slots_[s];
-    if (!S.col || !S.dirty) continue;  // freed, or a second mention
+    if (!hot_[s].dirty) continue;  // freed, or a second mention
     refresh(s);
     if (!hot_[s].checking) {
       hot_[s].checking = true;
@@ -396,9 +396,9 @@ void Physics2D::on_contacts(Engine&) {
   take_moves();
   ++pass_;
   for (uint32_t s : dirty_) {
-    Slot& S = slots_[s];
-    if (S.col && S.dirty && !hot_[s].checking) {
-      hot_[s].checking = true;
+    Hot& H = hot_[s];
+    if (H.dirty && !H.checking) {  // not freed, nor a second mention
+      H.checking = true;
       check_.push_back(s);
     }
   }
@@ -411,16 +411,15 @@ void Physics2D::on_contacts(Engine&) {
     if (i + kAhead < check_.size()) {
       const uint32_t t = check_[i + kAhead];
       __builtin_prefetch(&slots_[t]);
+      __builtin_prefetch(reinterpret_cast<const char*>(&slots_[t]) + 64);
       __builtin_prefetch(&memo_[t]);
       grid_.prefetch(hot_[t].box);  // where it was: mostly the same cells
     }
     const uint32_t s = check_[i];
-    Slot& S = slots_[s];
-    if (!S.col) continue;
-    if (S.dirty) refresh(s);
-    const Hot& H = hot_[s];
-    hot_[s].tested = pass_;
-    if (!H.valid) continue;
+    Hot& H = hot_[s];
+    if (H.dirty) refresh(s);
+    H.tested = pass_;
+    if (!H.valid) continue;  // also a freed slot
     grid_.query_own(s, H.box, memo_[s], [&](uint32_t o) {
       if (o == s) return;
       const Hot& O = hot_[o];

@@ -202,31 +202,36 @@ class Physics2D final : public EngineSystem {
 
   // What the pair finding reads of a candidate, one cache line each, in slot order: the
   // grid hands out slot numbers, and a candidate's large Slot is read only when it touches.
+  // Also what taking the engine's moves and queueing the movers read, so those steps
+  // touch no Slot.
   struct alignas(64) Hot {
     physics2d::Aabb box;  // of the shape
     physics2d::WorldShape shape;
-    GameObject* body = nullptr;  // the body's object, or the collider's own
     uint32_t tested = 0;         // the pass that last tested it
+    GameObject* body = nullptr;  // the body's object, or the collider's own
+    uint32_t next_on_object = kNone;
     bool trigger = false;
     bool valid = false;
     bool checking = false;  // its contacts are looked at in the next pass
+    bool dirty = false;     // shape, flags or body to be read again
   };
-  struct Slot {
+  static_assert(sizeof(Hot) == 64);
+  // What the pass reads of a collider that it brings up to date: the end of the pass reads
+  // the first line (is it live, its contacts), the refresh both.
+  struct alignas(64) Slot {
     Collider2D* col = nullptr;  // null: free
-    GameObject* go = nullptr;
-    // The object's world rotation and scale the shape was built for, and the step from
-    // its world position to the shape's centre: a pure translation moves the centre only.
-    Quat rot;
-    Vec3 scale;
-    Vec2 lever;
-    bool reshape = true;  // new, or a field changed: built whole at the next refresh
-    bool dirty = false;   // shape, flags or body to be read again
-    uint32_t next_on_object = kNone;
     // Its contacts, each with the other side's slot: looking one up reads no Pair.
     struct Link {
       uint32_t pair, other;
     };
     std::vector<Link> pairs;
+    GameObject* go = nullptr;
+    // The object's world rotation and scale the shape was built for, and the step from
+    // its world position to the shape's centre: a pure translation moves the centre only.
+    Vec2 lever;
+    Quat rot;
+    Vec3 scale;
+    bool reshape = true;  // new, or a field changed: built whole at the next refresh
   };
   struct Pair {
     // Who hears a side's calls. Fixed for the pair's life: a collider's object never
