@@ -20,14 +20,32 @@ void ScentPointT<Self>::show(bool on) {
 template <class Self>
 void ScentPointT<Self>::start() {
   set_enabled(shown());
+  // What show() writes is watched, so "Stuff" knows when it is still as it left it.
+  if (eng::GameObject* m = sp.get()) m->watch_switches();
+  if (eng::SpriteRenderer* r = sps.get()) r->watch_switches();
+  this->watch_switches();
   start_routine("Stuff", Stuff());
 }
 
 template <class Self>
 eng::Routine ScentPointT<Self>::Stuff() {
+  // The thousand points wake in the same frame, and each show() reads the marker object
+  // and its picture, cold since the last pass: one cache miss after another, though
+  // nearly always nothing changes. After a show() the marker, the picture and this
+  // component agree with the view; while no watched flag has changed since (nor the
+  // view), showing again would change nothing, so the pass only looks at its own frame.
+  eng::Engine& e = engine();
+  uint64_t as_left = UINT64_MAX;  // e.watched_changes() right after the last show()
+  bool left_on = false;
   for (;;) {
     // While the scent view is not available the markers keep whatever state they have.
-    if (const SnekHead* sh = SnekHead::sh.get(); sh && sh->toggle) show(sh->On);
+    if (const SnekHead* sh = SnekHead::sh.get(); sh && sh->toggle) {
+      if (as_left != e.watched_changes() || left_on != sh->On) {
+        show(sh->On);
+        as_left = e.watched_changes();
+        left_on = sh->On;
+      }
+    }
     co_await eng::seconds(0.25);
   }
 }

@@ -181,6 +181,12 @@ class Engine {
   // Counts the components made so far that override a contact hook: while it stands
   // still, no object has gained a listener.
   uint64_t contact_listeners_made() const { return contact_listeners_made_; }
+  // Counts every change of a watched flag (GameObject::watch_switches,
+  // Component::watch_switches), the destruction of a watched object or component, and
+  // every assignment from outside (apply_set), which may also re-point the references a
+  // watcher reads through. While it stands still, none of those flags has changed.
+  uint64_t watched_changes() const { return watched_changes_; }
+  void note_watched_change() { ++watched_changes_; }
 
   // Routine bookkeeping (used by Component).
   void start_routine(Component* owner, std::string_view name, Routine r);
@@ -287,6 +293,7 @@ class Engine {
   std::map<std::string, GameObject*> prefabs_;
   std::vector<GameObject*> moved_;
   uint64_t contact_listeners_made_ = 0;
+  uint64_t watched_changes_ = 0;
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::map<std::type_index, EngineSystem*> system_index_;

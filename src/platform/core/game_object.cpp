@@ -13,6 +13,7 @@ GameObject::~GameObject() = default;
 void GameObject::set_active(bool on) {
   if (!alive() || active_self_ == on) return;
   active_self_ = on;
+  if (watch_switches_) engine_->note_watched_change();
   engine_->refresh_active(this);
 }
 

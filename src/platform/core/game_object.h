@@ -122,6 +122,10 @@ class GameObject final : public Object {
   // Systems that care when this object's world transform changes (colliders) set this;
   // the engine then queues the object on every change. See Engine::take_moved().
   void watch_transform(bool on) { watched_ += on ? 1 : -1; }
+  // From now on every change of this object's own active flag, and its destruction,
+  // counts in Engine::watched_changes(). For a component that keeps what it last made of
+  // the flag and would otherwise have to read this object again to know it is unchanged.
+  void watch_switches() { watch_switches_ = true; }
   // The contact hooks (ContactHooks) that any component ever added to it overrides.
   uint8_t contact_hooks() const { return contact_hooks_; }
 
@@ -142,6 +146,7 @@ class GameObject final : public Object {
   bool persistent_ = false;
   bool queued_moved_ = false;
   uint8_t contact_hooks_ = 0;
+  bool watch_switches_ = false;  // see watch_switches()
   int watched_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

@@ -164,6 +164,7 @@ std::string set_field(Engine& e, Component* c, const std::string& field, const s
 }  // namespace
 
 std::string apply_set(Engine& e, const std::string& target, const std::string& value) {
+  e.note_watched_change();  // whatever it assigns, a watcher looks again
   size_t dot = target.rfind('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
     return "expected SELECTOR.FIELD, got \"" + target + "\"";

@@ -7,6 +7,7 @@
 #include "game/audio/audio_manager.h"
 #include "game/days/egg.h"
 #include "game/population/scent_point.h"
+#include "platform/core/state.h"
 #include "platform/input/input.h"
 #include "platform/physics2d/physics2d.h"
 
@@ -163,6 +164,39 @@ TEST_F(EggsAndScent, AFaintPointHidesWhenControlIsLetGoAndGoesWhenTouchedEvenHid
   frames(2);
   EXPECT_FALSE(alive);
   EXPECT_EQ(run->Spoints, 0) << "no score for a faint point";
+}
+
+// A pass that finds nothing changed leaves the marker alone; whatever else switches the
+// marker, its picture or the point itself, the next pass puts it right again.
+TEST_F(EggsAndScent, TheQuarterSecondPassPutsRightWhatElseSwitched) {
+  auto* p = thing<game::SPoint>("Point");
+  eng::GameObject* marker = p->sp.get();
+  head->toggle = true;
+  head->On = false;
+  run_for(0.6);
+  ASSERT_FALSE(p->shown());
+
+  marker->set_active(true);
+  run_for(0.3);
+  EXPECT_FALSE(p->shown()) << "shown from outside while the view is off";
+
+  head->On = true;
+  run_for(0.3);
+  ASSERT_TRUE(p->shown());
+  p->sps->set_enabled(false);
+  run_for(0.3);
+  EXPECT_TRUE(p->sps->enabled()) << "its picture switched off from outside";
+  p->set_enabled(false);
+  run_for(0.3);
+  EXPECT_TRUE(p->enabled()) << "the point itself switched off from outside";
+
+  EXPECT_EQ(eng::apply_assignment(e, "/Point/Marker.active=false"), "");
+  run_for(0.3);
+  EXPECT_TRUE(p->shown()) << "an assignment from outside, as a script makes";
+
+  e.destroy(marker);
+  run_for(0.3);
+  EXPECT_FALSE(p->enabled()) << "its marker gone, nothing is shown, and it needs no tick";
 }
 
 }  // namespace

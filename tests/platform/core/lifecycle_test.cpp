@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/core/engine.h"
+#include "platform/core/state.h"
 #include "probe.h"
 
 using eng::Engine;
@@ -304,6 +305,53 @@ TEST_F(Lifecycle, DeactivatingAParentDisablesChildren) {
   c->set_active(false);
   r->set_active(true);
   EXPECT_EQ(calls(), (Calls{"r.disable", "c.disable", "r.enable"}));
+}
+
+// What counts in watched_changes(): a real change of a watched flag and the destruction
+// of what is watched (also with its parent); nothing about what is not watched, no
+// setting of a flag to the value it has, no switch of a watched object's parent. An
+// assignment from outside always counts.
+TEST(WatchedSwitches, CountTheirChangesOnly) {
+  struct World {
+    Engine e;
+    GameObject* parent = e.create_object("Parent");
+    GameObject* watched = e.create_object("Watched", parent);
+    Probe* watched_c = watched->add_component<Probe>();
+    GameObject* other = e.create_object("Other");
+    Probe* other_c = other->add_component<Probe>();
+  };
+  struct Case {
+    const char* what;
+    void (*act)(World&);
+    bool counts;
+  };
+  const Case cases[] = {
+      {"watched object switched off", [](World& w) { w.watched->set_active(false); }, true},
+      {"watched object set active, as it is", [](World& w) { w.watched->set_active(true); },
+       false},
+      {"watched component disabled", [](World& w) { w.watched_c->set_enabled(false); }, true},
+      {"watched component enabled, as it is", [](World& w) { w.watched_c->set_enabled(true); },
+       false},
+      {"its parent switched off", [](World& w) { w.parent->set_active(false); }, false},
+      {"other object switched off", [](World& w) { w.other->set_active(false); }, false},
+      {"other component disabled", [](World& w) { w.other_c->set_enabled(false); }, false},
+      {"watched component destroyed", [](World& w) { w.e.destroy(w.watched_c); }, true},
+      {"watched object destroyed with its parent", [](World& w) { w.e.destroy(w.parent); },
+       true},
+      {"other object destroyed", [](World& w) { w.e.destroy(w.other); }, false},
+      {"an outside assignment",
+       [](World& w) { EXPECT_EQ(eng::apply_assignment(w.e, "/Other.active=true"), ""); }, true},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.watched->watch_switches();
+    w.watched_c->watch_switches();
+    w.e.step(0.1f);
+    const uint64_t before = w.e.watched_changes();
+    c.act(w);
+    w.e.step(0.1f);
+    EXPECT_EQ(w.e.watched_changes() != before, c.counts) << c.what;
+  }
 }
 
 }  // namespace
