@@ -271,7 +271,7 @@ void Physics2D::touch(uint32_t s, uint32_t o) {
   const uint32_t other = from_s ? o : s;
   for (const Slot::Link& l : slots_[from_s ? s : o].pairs) {
     if (l.other == other) {
-      seen_[l.pair] = pass_;
+      marks_[l.pair].seen = pass_;
       return;
     }
   }
@@ -282,12 +282,12 @@ void Physics2D::touch(uint32_t s, uint32_t o) {
   } else {
     p = static_cast<uint32_t>(pairs_.size());
     pairs_.emplace_back();
-    seen_.emplace_back();
+    marks_.emplace_back();
   }
   Pair& P = pairs_[p];
   P.a = s;
   P.b = o;
-  seen_[p] = P.born = pass_;
+  marks_[p].seen = P.born = pass_;
   P.told[0] = P.told[1] = false;
   P.hooks_at = UINT64_MAX;  // read when first needed
   for (int i = 0; i < 2; ++i) {
@@ -298,7 +298,7 @@ void Physics2D::touch(uint32_t s, uint32_t o) {
   }
   slots_[s].pairs.push_back({p, o});
   slots_[o].pairs.push_back({p, s});
-  enters_.push_back({p, P.gen});
+  enters_.push_back({p, marks_[p].gen});
 }
 
 void Physics2D::end_pair(uint32_t p) {
@@ -318,7 +318,7 @@ void Physics2D::end_pair(uint32_t p) {
   drop(B.pairs);
   Pair& Q = pairs_[p];
   Q.a = Q.b = kNone;
-  ++Q.gen;
+  ++marks_[p].gen;
   free_pairs_.push_back(p);
 }
 
@@ -373,8 +373,8 @@ void Physics2D::flush_leaves() {
 template <Physics2D::Call k>
 void Physics2D::hand_out(const Handout& h) {
   for (int i = 0; i < 2; ++i) {
+    if (marks_[h.pair].gen != h.gen) return;  // ended by an earlier call of this batch
     Pair& P = pairs_[h.pair];
-    if (P.gen != h.gen) return;  // ended by an earlier call of this batch
     // The pair stands, so both its colliders are registered: their objects (and bodies)
     // are alive and active.
     const Pair::Side self = P.side[i];
@@ -433,7 +433,7 @@ void Physics2D::on_contacts(Engine&) {
     if (!slots_[s].col) continue;
     std::vector<Slot::Link>& list = slots_[s].pairs;
     for (size_t i = 0; i < list.size();) {
-      if (seen_[list[i].pair] == pass_)
+      if (marks_[list[i].pair].seen == pass_)
         ++i;
       else
         end_pair(list[i].pair);  // takes it out of `list`
@@ -474,15 +474,14 @@ bool Physics2D::hears_stays(Pair& P) {
 void Physics2D::gather_stays(const std::vector<Handout>& made) {
   const uint64_t now = engine_.contact_listeners_made();
   auto standing = [&](const Handout& h) {
-    const Pair& P = pairs_[h.pair];
-    return P.a != kNone && P.gen == h.gen;
+    return marks_[h.pair].gen == h.gen;  // a pair that ended since has a new count
   };
   if (stays_at_ != now) {
     stays_at_ = now;
     stays_.clear();
     for (uint32_t p = 0; p < pairs_.size(); ++p) {
       Pair& P = pairs_[p];
-      if (P.a != kNone && P.born != pass_ && hears_stays(P)) stays_.push_back({p, P.gen});
+      if (P.a != kNone && P.born != pass_ && hears_stays(P)) stays_.push_back({p, marks_[p].gen});
     }
   } else {
     fresh_.clear();
@@ -522,7 +521,7 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
   if (engine_.contact_listeners_made() != listeners)
     for (uint32_t p = next; p < pairs_.size(); ++p) {
       Pair& P = pairs_[p];
-      if (P.a != kNone && P.born != pass_ && hears_stays(P)) hand_out<Call::Stay>({p, P.gen});
+      if (P.a != kNone && P.born != pass_ && hears_stays(P)) hand_out<Call::Stay>({p, marks_[p].gen});
     }
   stays_.swap(stays);
   // After a pass run from inside a call, the list and the pairs made are that pass's.

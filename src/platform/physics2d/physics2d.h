@@ -242,7 +242,6 @@ class Physics2D final : public EngineSystem {
       GameObject* body = nullptr;  // null when it is go
     };
     uint32_t a = kNone, b = kNone;  // a == kNone: free
-    uint32_t gen = 0;
     uint32_t born = 0;  // the pass that found it first
     bool told[2] = {false, false};
     // The hooks (ContactHooks) that each side's object and body override, as they stood
@@ -297,9 +296,14 @@ class Physics2D final : public EngineSystem {
   std::vector<physics2d::Grid::Memo> memo_;  // each collider's last query, same numbers
   std::vector<uint32_t> free_slots_;
   std::vector<Pair> pairs_;
-  // Beside pairs_, same numbers: the pass that last found each touching. Dense, since the
-  // pass writes it for every standing pair a mover meets and reads it for each of its pairs.
-  std::vector<uint32_t> seen_;
+  // Beside pairs_, same numbers: the pass that last found each touching, and its count of
+  // lives (raised when it ends, so a hand-out of an ended pair no longer matches). Dense,
+  // since the pass writes `seen` for every standing pair a mover meets and reads it for each
+  // of its pairs, and every stay and kept stay checks `gen` first.
+  struct Mark {
+    uint32_t seen = 0, gen = 0;
+  };
+  std::vector<Mark> marks_;
   std::vector<uint32_t> free_pairs_;
   std::vector<uint32_t> dirty_;
   std::vector<uint32_t> check_;
