@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -35,8 +36,6 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 // slip to the next one by a rounding error.
 constexpr double kTimeSlack = 1e-7;
 }  // namespace
-
-bool Engine::started_earlier(const Waiting& a, const Waiting& b) { return a.seq < b.seq; }
 
 // ---------------------------------------------------------------- Object
 
@@ -342,13 +341,17 @@ void Engine::note_moved(GameObject* o) {
   moved_.push_back(o);
 }
 
-std::vector<GameObject*> Engine::take_moved() {
-  std::vector<GameObject*> out;
-  out.swap(moved_);
-  for (GameObject* o : out) o->queued_moved_ = false;
-  out.erase(std::remove_if(out.begin(), out.end(), [](GameObject* o) { return !o->alive(); }),
-            out.end());
-  return out;
+const std::vector<GameObject*>& Engine::take_moved() {
+  // The two lists trade places, so neither grows again every frame.
+  taken_.clear();
+  taken_.swap(moved_);
+  size_t kept = 0;
+  for (GameObject* o : taken_) {
+    o->queued_moved_ = false;
+    if (o->alive()) taken_[kept++] = o;
+  }
+  taken_.resize(kept);
+  return taken_;
 }
 
 // ---------------------------------------------------------------- routines
@@ -366,28 +369,33 @@ void Engine::start_routine(Component* owner, std::string_view name, Routine r) {
   if (resume(rec) != WaitKind::None) wait_again(rec);
 }
 
+// Apart from resume, which runs a thousand times a frame: the message needs many registers.
+void Engine::fail(RoutineRec* rec) {
+  auto& p = rec->h.promise();
+  rec->done = true;
+  routines_dirty_ = true;
+  std::exception_ptr err = p.error;
+  p.error = nullptr;
+  std::string what = "routine \"" + rec->name + "\" of " + rec->owner->type_name() + " on " +
+                     path_of(rec->owner->game_object_ptr()) + " failed: ";
+  try {
+    std::rethrow_exception(err);
+  } catch (const std::exception& e) {
+    what += e.what();
+  } catch (...) {
+    what += "unknown exception";
+  }
+  throw RoutineError(what);
+}
+
 WaitKind Engine::resume(RoutineRec* rec) {
   if (rec->stopped || rec->done) return WaitKind::None;
   auto& p = rec->h.promise();
   p.wait = WaitKind::None;
   rec->h.resume();
   // The step may have started routines (routines_ grew) or stopped this one.
-  if (p.error) {
-    rec->done = true;
-    routines_dirty_ = true;
-    std::exception_ptr err = p.error;
-    p.error = nullptr;
-    std::string what = "routine \"" + rec->name + "\" of " + rec->owner->type_name() + " on " +
-                       path_of(rec->owner->game_object_ptr()) + " failed: ";
-    try {
-      std::rethrow_exception(err);
-    } catch (const std::exception& e) {
-      what += e.what();
-    } catch (...) {
-      what += "unknown exception";
-    }
-    throw RoutineError(what);
-  }
+  if (p.error) [[unlikely]]
+    fail(rec);
   if (rec->h.done()) {
     rec->done = true;
     routines_dirty_ = true;
@@ -500,6 +508,8 @@ void Engine::take_due_routines() {
   // Each part is mostly in start order already: the waits of routines resumed together
   // begin in start order; a routine started in the frame ticks or inside another's step
   // comes later.
+  // A closure, not a function pointer, so the checks and sorts inline the comparison.
+  const auto started_earlier = [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; };
   auto mid = due_.begin() + static_cast<std::ptrdiff_t>(frames_due);
   if (!std::is_sorted(due_.begin(), mid, started_earlier))
     std::sort(due_.begin(), mid, started_earlier);
@@ -576,9 +586,21 @@ void Engine::run_updates() {
   // and alive, and every change to those (also by an update earlier in this pass) writes
   // it: the loop reads the dense flags and pointers, and a component only for its call.
   // Each component lives in a block of its own, so those ahead are fetched early.
+  // In a scene most updaters may be idle (pooled, asleep, on inactive objects): past a
+  // clear flag, the next eight are passed over with one read while all are clear. An
+  // update may clear or set flags after its own; each is read when it is reached.
   constexpr size_t kAhead = 8;
+  constexpr size_t kWord = sizeof(uint64_t);
+  const auto idle_word_at = [this](size_t i) {
+    uint64_t word;
+    std::memcpy(&word, update_ready_.data() + i, kWord);
+    return word == 0;
+  };
   for (size_t i = 0; i < n; ++i) {
-    if (!update_ready_[i]) continue;
+    if (!update_ready_[i]) {
+      while (i + kWord < n && idle_word_at(i + 1)) i += kWord;
+      continue;
+    }
     if (i + kAhead < n) __builtin_prefetch(updaters_[i + kAhead]);
     Component* c = updaters_[i];
     c->update();

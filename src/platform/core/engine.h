@@ -176,8 +176,9 @@ class Engine {
   void request_draw() { draw_requested_ = true; }
   void set_draw_every_frame(bool on) { draw_every_frame_ = on; }
 
-  // Objects whose world transform changed since the last call, among those watched.
-  std::vector<GameObject*> take_moved();
+  // Objects whose world transform changed since the last call, among those watched. The
+  // list is the engine's, good until the next call.
+  const std::vector<GameObject*>& take_moved();
   // Counts the components made so far that override a contact hook: while it stands
   // still, no object has gained a listener.
   uint64_t contact_listeners_made() const { return contact_listeners_made_; }
@@ -240,9 +241,10 @@ class Engine {
   void free_dead();
   // Runs a routine's next step; says what it waits on now (None: finished or stopped).
   WaitKind resume(RoutineRec* rec);
+  // A step let an exception escape: throws RoutineError naming the routine.
+  [[noreturn, gnu::cold, gnu::noinline]] void fail(RoutineRec* rec);
   void wait_again(RoutineRec* rec);  // into the list of what it waits on now
   void wait_again(const Waiting& w);
-  static bool started_earlier(const Waiting& a, const Waiting& b);
   void take_due_routines();
   void unload_scene();
   void note_moved(GameObject* o);
@@ -292,6 +294,7 @@ class Engine {
   std::string scene_name_;
   std::map<std::string, GameObject*> prefabs_;
   std::vector<GameObject*> moved_;
+  std::vector<GameObject*> taken_;  // what take_moved handed out last; trades places with moved_
   uint64_t contact_listeners_made_ = 0;
   uint64_t watched_changes_ = 0;
 

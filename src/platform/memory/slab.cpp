@@ -12,8 +12,9 @@ namespace eng::detail {
 
 #if defined(__SANITIZE_ADDRESS__)
 
-void* slab_alloc(std::size_t size) { return ::operator new(size); }
-void slab_free(void* p, std::size_t) noexcept { ::operator delete(p); }
+// On a cache line like the store's blocks of 64 bytes: scene objects ask for it.
+void* slab_alloc(std::size_t size) { return ::operator new(size, std::align_val_t{64}); }
+void slab_free(void* p, std::size_t) noexcept { ::operator delete(p, std::align_val_t{64}); }
 
 #else
 
@@ -64,7 +65,8 @@ char* take_run() {
   return run;
 }
 #else
-char* take_run() { return static_cast<char*>(::operator new(kRun)); }
+// On a cache line: a block whose size is a multiple of 64 bytes then starts on one.
+char* take_run() { return static_cast<char*>(::operator new(kRun, std::align_val_t{64})); }
 #endif
 
 // Never torn down: components of engines that outlive static destruction (or are never
