@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +15,7 @@ namespace eng {
 
 class Engine;
 
-class alignas(64) GameObject final : public Object {
+class GameObject final : public Object {
  public:
   explicit GameObject(Engine& e, std::string name = "GameObject");
   ~GameObject() override;
@@ -122,7 +121,7 @@ class alignas(64) GameObject final : public Object {
 
   // Systems that care when this object's world transform changes (colliders) set this;
   // the engine then queues the object on every change. See Engine::take_moved().
-  void watch_transform(bool on) { watched_ = static_cast<int16_t>(watched_ + (on ? 1 : -1)); }
+  void watch_transform(bool on) { watched_ += on ? 1 : -1; }
   // From now on every change of this object's own active flag, and its destruction,
   // counts in Engine::watched_changes(). For a component that keeps what it last made of
   // the flag and would otherwise have to read this object again to know it is unchanged.
@@ -137,35 +136,29 @@ class alignas(64) GameObject final : public Object {
   void mark_transform_dirty();
   void refresh_world() const;
 
-  // Laid out for the transform's walks, the object starting on a cache line (the block
-  // store cuts these at multiples of 64 bytes). The second line holds what marking a
-  // subtree dirty reads of each descendant (the flag, whether it is watched, its children)
-  // and what reading a clean position or rotation reads; the first, in what the base
-  // object leaves over, the other flags and most of what a dirty one is made from.
-  bool queued_moved_ = false;
-  uint8_t contact_hooks_ = 0;
+  Engine* engine_;
+  std::string name_;
+  std::string tag_ = "Untagged";
   bool active_self_ = true;
   bool active_h_ = false;
   bool in_scene_ = false;
   bool template_ = false;
   bool persistent_ = false;
-  mutable Vec3 world_scale_{1, 1, 1};
+  bool queued_moved_ = false;
+  uint8_t contact_hooks_ = 0;
+  bool watch_switches_ = false;  // see watch_switches()
+  int watched_ = 0;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+
   Vec3 local_pos_{};
   Quat local_rot_{};
-
-  mutable Quat world_rot_{};
-  mutable Vec3 world_pos_{};
-  int16_t watched_ = 0;
-  mutable bool world_dirty_ = true;
-  bool watch_switches_ = false;  // see watch_switches()
-  std::vector<GameObject*> children_;
-  GameObject* parent_ = nullptr;
-
   Vec3 local_scale_{1, 1, 1};
-  Engine* engine_;
-  std::vector<std::unique_ptr<Component>> components_;
-  std::string name_;
-  std::string tag_ = "Untagged";
+  mutable bool world_dirty_ = true;
+  mutable Vec3 world_pos_{};
+  mutable Quat world_rot_{};
+  mutable Vec3 world_scale_{1, 1, 1};
 };
 
 template <class T>
