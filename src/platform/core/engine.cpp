@@ -406,14 +406,17 @@ WaitKind Engine::resume(RoutineRec* rec) {
   return p.wait == WaitKind::Seconds ? WaitKind::Seconds : WaitKind::Frame;
 }
 
+void Engine::Waiting::set_from(RoutineRec* r) {
+  wake_time = r->wake_time;
+  wake_frame = r->wake_frame;
+  seq = r->seq;
+  rec = r;
+  frame = r->h.address();
+}
+
 void Engine::wait_again(RoutineRec* rec) {
-  // Built in place: a copy of a record just written field by field stalls the load.
-  Waiting& w = rec->wake_time == -kNever ? frame_waits_.emplace_back() : timed_waits_.emplace_back();
-  w.wake_time = rec->wake_time;
-  w.wake_frame = rec->wake_frame;
-  w.seq = rec->seq;
-  w.rec = rec;
-  w.frame = rec->h.address();
+  (rec->wake_time == -kNever ? frame_waits_.emplace_back() : timed_waits_.emplace_back())
+      .set_from(rec);
   if (rec->wake_time != -kNever) next_timed_wake_ = std::min(next_timed_wake_, rec->wake_time);
 }
 
@@ -536,12 +539,7 @@ void Engine::run_routines() {
       RoutineRec* rec = due_[i].rec;
       switch (resume(rec)) {
         case WaitKind::Frame:
-          due_[kept].wake_time = -kNever;
-          due_[kept].wake_frame = rec->wake_frame;
-          due_[kept].seq = rec->seq;
-          due_[kept].rec = rec;
-          due_[kept].frame = rec->h.address();
-          ++kept;
+          due_[kept++].set_from(rec);
           break;
         case WaitKind::Seconds:
           wait_again(rec);

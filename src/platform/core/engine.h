@@ -220,6 +220,8 @@ class Engine {
     uint64_t seq;
     RoutineRec* rec;
     void* frame;  // the coroutine's, fetched ahead of its resume
+    // Written field by field in place: a copy of a record just written stalls the load.
+    void set_from(RoutineRec* r);
   };
 
   void register_object(GameObject* o);
