@@ -59,18 +59,36 @@ void EinScr::switch_off(C& c, bool parks) {
 // at its centre, turned with it.
 void EinScr::ride(eng::GameObject& creature) {
   eng::GameObject& self = game_object();
-  creature.set_parent(nullptr);
-  self.set_parent(&creature);
+  // Nearly every frame both already stand so. Asking set_parent would also read each
+  // object's first cache line (whether it is alive, which both are here) to find the same.
+  if (creature.parent()) creature.set_parent(nullptr);
+  if (self.parent() != &creature) self.set_parent(&creature);
   if (!(self.local_position() == eng::Vec3{})) self.set_local_position({});
   eng::Quat r = creature.rotation();
   if (!(self.rotation() == r)) self.set_rotation(r);
 }
 
-void EinScr::update() {
+// Nearly every frame either finds every managed creature up, or (far from the view) every
+// one asleep with nothing to do until one of them is switched on.
+void EinScr::follow() {
+  if (asleep_ == engine().watched_changes()) return;
+  follow_each();
+}
+
+void EinScr::follow_each() {
+  const uint64_t now = engine().watched_changes();
+  bool any_up = false;
   each_managed([&](auto& c, bool, bool) {
     eng::GameObject& g = c.game_object();
-    if (g.active_self() && !change) ride(g);
+    if (!g.active_self()) return g.watch_switches();
+    any_up = true;
+    if (!change) ride(g);
   });
+  asleep_ = any_up ? kNever : now;
+}
+
+void EinScr::update() {
+  follow();
   if (spawn == 0) {
     start_routine("Resetti", Resetti());
     spawn += 1;
@@ -82,11 +100,24 @@ void EinScr::on_trigger_enter(eng::Collider2D& other) {
   each_managed([](auto& c, bool parks, bool) { wake(c, parks); });
 }
 
+// Called for every collider in the anchor's area every frame, nearly always to find every
+// sprite already on: that is known without reading the other collider or the creatures.
 void EinScr::on_trigger_stay(eng::Collider2D& other) {
-  if (!is_view(other)) return;
-  each_managed([](auto& c, bool parks, bool stay_wakes) {
-    if (stay_wakes && c.sp && !c.sp->enabled()) wake(c, parks);
+  if (shown_ == engine().watched_changes() || !is_view(other)) return;
+  wake_hidden();
+}
+
+void EinScr::wake_hidden() {
+  const uint64_t now = engine().watched_changes();
+  bool all_shown = true;
+  each_managed([&](auto& c, bool parks, bool stay_wakes) {
+    eng::SpriteRenderer* sp = c.sp.get();
+    if (!sp) return;
+    if (sp->enabled()) return sp->watch_switches();
+    all_shown = false;
+    if (stay_wakes) wake(c, parks);
   });
+  shown_ = all_shown ? now : kNever;
 }
 
 void EinScr::on_trigger_exit(eng::Collider2D& other) {

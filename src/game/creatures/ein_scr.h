@@ -3,6 +3,8 @@
 // while it is up, and parks it and switches it off when the view area leaves.
 #pragma once
 
+#include <cstdint>
+
 #include "game/creatures/ambient.h"
 #include "game/creatures/boar.h"
 #include "game/creatures/bun.h"
@@ -58,10 +60,29 @@ class EinScr : public eng::Component {
   template <class F>
   bool with_kind(int kind, F&& f);
   void ride(eng::GameObject& creature);
+  // The frame tick's first step: rides on each managed creature that is up.
+  void follow();
+  [[gnu::noinline]] void follow_each();  // the look itself, out of the way of the check
+  // The staying view's look: wakes each managed creature whose sprite renderer is off,
+  // unless it is held or exhausted.
+  [[gnu::noinline]] void wake_hidden();
   template <class C>
   static void wake(C& c, bool parks);
   template <class C>
   static void switch_off(C& c, bool parks);
+
+  // What the frame tick and the staying view last found, kept so that they need not look
+  // again while nothing they read has changed: the engine's count of watched changes
+  // (Engine::watched_changes) when the look found nothing to do, kNever when it did.
+  //  - asleep_: every managed creature's object inactive, nothing to ride on. Those
+  //    objects are watched.
+  //  - shown_: every managed creature's sprite renderer on (or none), nothing to wake.
+  //    Those renderers are watched.
+  // The kind flags and the references the looks go through are authored and written by
+  // no rule; an assignment from outside (--set) counts as a watched change. A creature
+  // destroyed meanwhile only leaves less to do.
+  static constexpr uint64_t kNever = UINT64_MAX;
+  uint64_t asleep_ = kNever, shown_ = kNever;
 };
 
 }  // namespace game

@@ -555,9 +555,13 @@ bool Animator::apply(size_t i, bool force) {
     // A clip list replaced while playing (same length) may put another kind of track in
     // this place; never write one kind of value into another's field.
     if (!ts.ok || ts.target != tr.target) continue;
-    GameObject* go = ts.go.get();
-    Component* comp = ts.comp.get();
-    if (!go || (tr.target >= AnimTarget::Enabled && !comp)) {
+    // A live component stands on a live object (an object's destruction ends its
+    // components first), so a component's track asks only its component: one reference
+    // block read a frame instead of two.
+    const bool on_component = tr.target >= AnimTarget::Enabled;
+    GameObject* go = on_component ? nullptr : ts.go.get();
+    Component* comp = on_component ? ts.comp.get() : nullptr;
+    if (on_component ? !comp : !go) {
       ts.ok = false;  // destroyed while the clip played
       continue;
     }

@@ -196,4 +196,28 @@ TEST_F(SleepAnchor, SeveralCreaturesGoToSleepOneAfterAnother) {
   EXPECT_FALSE(z->sp->enabled());
 }
 
+// The frame tick and the staying view do not look again at what they found unchanged, yet
+// a change made from elsewhere is seen by the very next look.
+TEST_F(SleepAnchor, ChangesMadeElsewhereAreSeenByTheNextLook) {
+  game::EinScr* ein = anchor({0, 0, 0});
+  auto* m = held<game::Mouse>(ein, "Mouse");
+  ein->m = true;
+  ein->mouse = m;
+  open(ein);
+  frames(3);
+  ASSERT_FALSE(m->game_object().active_self());
+  ASSERT_EQ(m->game_object().parent(), &ein->game_object());
+
+  m->game_object().set_active(true);  // as another rule might
+  frames(1);
+  EXPECT_EQ(ein->game_object().parent(), &m->game_object()) << "ridden on once it is up";
+
+  over(&ein->game_object());
+  frames(3);
+  ASSERT_TRUE(up(m));
+  m->sp->set_enabled(false);  // switched off while the view stays
+  frames(1);
+  EXPECT_TRUE(m->sp->enabled()) << "the staying view wakes it again";
+}
+
 }  // namespace
