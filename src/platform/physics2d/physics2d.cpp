@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace eng {
 
@@ -98,6 +99,37 @@ void Rigidbody2D::on_disable() {
 }
 
 // ---------------------------------------------------------------- the system
+
+Physics2D::Links& Physics2D::Links::operator=(Links&& o) noexcept {
+  if (this == &o) return *this;
+  delete[] heap_;
+  n_ = std::exchange(o.n_, 0);
+  cap_ = std::exchange(o.cap_, kInline);
+  heap_ = std::exchange(o.heap_, nullptr);
+  std::copy(o.in_, o.in_ + kInline, in_);
+  return *this;
+}
+
+void Physics2D::Links::push_back(Link l) {
+  if (n_ == cap_) {
+    const uint32_t cap = cap_ * 2;
+    Link* more = new Link[cap];
+    std::copy(data(), data() + n_, more);
+    delete[] heap_;
+    heap_ = more;
+    cap_ = cap;
+  }
+  data()[n_++] = l;
+}
+
+void Physics2D::Links::drop(uint32_t pair) {
+  Link* d = data();
+  for (uint32_t i = 0; i < n_; ++i)
+    if (d[i].pair == pair) {
+      d[i] = d[--n_];
+      return;
+    }
+}
 
 Physics2D::Physics2D(Engine& e) : engine_(e) {}
 
@@ -266,10 +298,13 @@ void Physics2D::sync() {
 }
 
 void Physics2D::touch(uint32_t s, uint32_t o) {
-  // The shorter of the two lists: an area over many colliders (the view) has a long one.
-  const bool from_s = slots_[s].pairs.size() <= slots_[o].pairs.size();
+  // The mover's own list when it is short: it is at hand, where the candidate's slot may
+  // not be. Otherwise the shorter of the two: an area over many colliders (the view) has a
+  // long one.
+  const Links& mine = slots_[s].pairs;
+  const bool from_s = mine.size() <= Links::kInline || mine.size() <= slots_[o].pairs.size();
   const uint32_t other = from_s ? o : s;
-  for (const Slot::Link& l : slots_[from_s ? s : o].pairs) {
+  for (const Link& l : from_s ? mine : slots_[o].pairs) {
     if (l.other == other) {
       marks_[l.pair].seen = pass_;
       return;
@@ -307,15 +342,8 @@ void Physics2D::end_pair(uint32_t p) {
   Slot& B = slots_[P.b];
   for (int i = 0; i < 2; ++i)
     if (P.told[i]) queue_leave(P.side[1 - i].col, P.side[i].go, P.side[i].body);
-  auto drop = [p](std::vector<Slot::Link>& v) {
-    auto it = std::find_if(v.begin(), v.end(), [p](const Slot::Link& l) { return l.pair == p; });
-    if (it != v.end()) {
-      *it = v.back();
-      v.pop_back();
-    }
-  };
-  drop(A.pairs);
-  drop(B.pairs);
+  A.pairs.drop(p);
+  B.pairs.drop(p);
   Pair& Q = pairs_[p];
   Q.a = Q.b = kNone;
   ++marks_[p].gen;
@@ -431,8 +459,8 @@ void Physics2D::on_contacts(Engine&) {
   }
   for (uint32_t s : check_) {
     if (!slots_[s].col) continue;
-    std::vector<Slot::Link>& list = slots_[s].pairs;
-    for (size_t i = 0; i < list.size();) {
+    const Links& list = slots_[s].pairs;
+    for (uint32_t i = 0; i < list.size();) {
       if (marks_[list[i].pair].seen == pass_)
         ++i;
       else
@@ -534,7 +562,7 @@ bool Physics2D::touching(const Collider2D& a, const Collider2D& b) const {
   if (a.sys_ != this || b.sys_ != this || a.slot_ == Collider2D::kNoSlot ||
       b.slot_ == Collider2D::kNoSlot)
     return false;
-  for (const Slot::Link& l : slots_[a.slot_].pairs)
+  for (const Link& l : slots_[a.slot_].pairs)
     if (l.other == b.slot_) return true;
   return false;
 }

@@ -23,8 +23,10 @@
 // is alive and active. A side never hears a leave for a contact whose enter it was not told.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -217,14 +219,41 @@ class Physics2D final : public EngineSystem {
   };
   static_assert(sizeof(Hot) == 64);
   // What the pass reads of a collider that it brings up to date: the end of the pass reads
-  // the first line (is it live, its contacts), the refresh both.
+  // the first line (is it live, its contacts), the refresh both. A candidate's first line is
+  // read when it touches.
+  struct Link {
+    uint32_t pair, other;
+  };
+  // A collider's contacts, each with the other side's slot, so that looking one up reads no
+  // Pair. The first few sit in the slot itself: most colliders touch only a few others, and
+  // their list then comes with the slot's first line.
+  class Links {
+   public:
+    static constexpr uint32_t kInline = 4;
+    Links() = default;
+    Links(Links&& o) noexcept { *this = std::move(o); }
+    Links& operator=(Links&& o) noexcept;
+    ~Links() { delete[] heap_; }
+    uint32_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    const Link& operator[](uint32_t i) const { return data()[i]; }
+    const Link& back() const { return data()[n_ - 1]; }
+    const Link* begin() const { return data(); }
+    const Link* end() const { return data() + n_; }
+    void push_back(Link l);
+    void drop(uint32_t pair);  // the last one takes its place
+    void clear() { n_ = 0; }
+
+   private:
+    const Link* data() const { return cap_ > kInline ? heap_ : in_; }
+    Link* data() { return cap_ > kInline ? heap_ : in_; }
+    uint32_t n_ = 0, cap_ = kInline;
+    Link* heap_ = nullptr;  // all of them, once there were more than kInline
+    Link in_[kInline];
+  };
   struct alignas(64) Slot {
     Collider2D* col = nullptr;  // null: free
-    // Its contacts, each with the other side's slot: looking one up reads no Pair.
-    struct Link {
-      uint32_t pair, other;
-    };
-    std::vector<Link> pairs;
+    Links pairs;
     GameObject* go = nullptr;
     // The object's world rotation and scale the shape was built for, and the step from
     // its world position to the shape's centre: a pure translation moves the centre only.
@@ -233,6 +262,7 @@ class Physics2D final : public EngineSystem {
     Vec3 scale;
     bool reshape = true;  // new, or a field changed: built whole at the next refresh
   };
+  static_assert(sizeof(Slot) == 128 && offsetof(Slot, go) + sizeof(GameObject*) <= 64);
   struct Pair {
     // Who hears a side's calls. Fixed for the pair's life: a collider's object never
     // changes, and a change of body ends its pairs.

@@ -461,6 +461,55 @@ TEST_F(Contacts, ListenerMadeInACallHearsTheRestOfThePass) {
             (Log{"p stay x:Untagged", "q stay y:Untagged", "x stay p:Untagged"}));
 }
 
+// Stay listeners that come and go while a contact stands: each stay reaches exactly the
+// listeners that the object and its body have at that moment, in the order of their lists,
+// however many there are.
+TEST_F(Contacts, StaysReachTheListenersThereAreAsTheyComeAndGo) {
+  GameObject* body = e.create_object("body");
+  body->add_component<Rigidbody2D>();
+  GameObject* a = e.create_object("a", body);
+  GameObject* b = e.create_object("b");
+  b->set_position({0.5f, 0, 0});
+  circle(a, 1);
+  circle(b, 1);
+  auto listen = [&](GameObject* g, const char* label) {
+    auto* l = g->add_component<StayOnly>();
+    l->label = label;
+    return l;
+  };
+  auto stays = [](std::initializer_list<const char*> labels) {
+    Log l;
+    for (const char* x : labels) l.push_back(std::string(x) + " stay b:Untagged");
+    return l;
+  };
+  StayOnly* a1 = listen(a, "a1");
+  auto* deaf = a->add_component<Deaf>();
+  listen(a, "a2");
+  listen(body, "r1");
+  step();
+  EXPECT_EQ(step(), stays({"a1", "a2", "r1"}));
+  e.destroy(a1);
+  EXPECT_EQ(step(), stays({"a2", "r1"})) << "destroyed, still in the list this frame";
+  EXPECT_EQ(step(), stays({"a2", "r1"})) << "out of the list: the others moved up";
+  listen(a, "a3");
+  EXPECT_EQ(step(), stays({"a2", "a3", "r1"}));
+  e.destroy(deaf);
+  step();
+  EXPECT_EQ(step(), stays({"a2", "a3", "r1"})) << "a component before them left";
+  for (const char* r : {"r2", "r3", "r4"}) listen(body, r);
+  EXPECT_EQ(step(), stays({"a2", "a3", "r1", "r2", "r3", "r4"}));
+  EXPECT_EQ(step(), stays({"a2", "a3", "r1", "r2", "r3", "r4"}));
+  // One made by the object's stay hears that same stay on the body.
+  auto* log = a->add_component<ContactLog>();
+  log->label = "a4";
+  step();
+  log->on = [&](const std::string& what, Collider2D&) {
+    if (what == "stay" && body->get_component<ContactLog>() == nullptr)
+      body->add_component<ContactLog>()->label = "r5";
+  };
+  EXPECT_EQ(step(), stays({"a2", "a3", "a4", "r1", "r2", "r3", "r4", "r5"}));
+}
+
 // ---- moves between frames ----------------------------------------------------------
 
 TEST_F(Contacts, OnlyWhereItIsAtThePassCounts) {
