@@ -1,6 +1,7 @@
 #include "platform/core/game_object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/engine.h"
 
@@ -9,6 +10,8 @@ namespace eng {
 GameObject::GameObject(Engine& e, std::string name) : engine_(&e), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
+
+static_assert(sizeof(GameObject) == 256, "four cache lines: see the order of the fields");
 
 void GameObject::set_active(bool on) {
   if (!alive() || active_self_ == on) return;
@@ -46,7 +49,9 @@ int GameObject::same_name_index() const {
 }
 
 void GameObject::set_parent(GameObject* p, bool world_stays) {
-  if (!alive() || p == parent_ || p == this || (p && is_ancestor_of(p)) || (p && !p->alive()))
+  // The parent first: a call that changes nothing (the sleep anchors' ride, every frame)
+  // then reads one line of the object.
+  if (p == parent_ || !alive() || p == this || (p && is_ancestor_of(p)) || (p && !p->alive()))
     return;
   Vec3 wp;
   Quat wr;
@@ -103,13 +108,23 @@ Component* GameObject::get_component_by_type(std::string_view type_name) const {
 
 // ---- transform
 
+void GameObject::watch_transform(bool on) {
+  watched_ = static_cast<int16_t>(watched_ + (on ? 1 : -1));
+  // A dirty object watched from now on is not queued yet: the next walk from above must
+  // reach it.
+  if (on && parent_) parent_->walk_children_ = true;
+}
+
 void GameObject::mark_transform_dirty() {
   // Invariant: a dirty object has only dirty descendants, and each watched dirty object
   // is queued (or was taken by a system that then read its world transform, which
-  // cleans it). So the walk may stop at an object that is already dirty.
+  // cleans it). So the walk may stop at an object that is already dirty, and need not
+  // look at the children at all while none of them can be clean (walk_children_).
   if (watched_ > 0) engine_->note_moved(this);
   if (world_dirty_) return;
   world_dirty_ = true;
+  if (!walk_children_) return;
+  walk_children_ = false;
   for (GameObject* c : children_) c->mark_transform_dirty();
 }
 
@@ -117,6 +132,7 @@ void GameObject::refresh_world() const {
   if (!world_dirty_) return;
   if (parent_) {
     parent_->refresh_world();
+    parent_->walk_children_ = true;
     world_rot_ = parent_->world_rot_ * local_rot_;
     world_scale_ = Vec3::scale(parent_->world_scale_, local_scale_);
     world_pos_ =
@@ -138,7 +154,9 @@ void GameObject::set_local_rotation(Quat q) {
   mark_transform_dirty();
 }
 void GameObject::set_local_scale(Vec3 s) {
-  local_scale_ = s;
+  // Scent marks write theirs every frame, mostly unchanged: a line only read is not
+  // written back to memory.
+  if (std::memcmp(&s, &local_scale_, sizeof s) != 0) local_scale_ = s;
   mark_transform_dirty();
 }
 

@@ -121,7 +121,7 @@ class GameObject final : public Object {
 
   // Systems that care when this object's world transform changes (colliders) set this;
   // the engine then queues the object on every change. See Engine::take_moved().
-  void watch_transform(bool on) { watched_ += on ? 1 : -1; }
+  void watch_transform(bool on);
   // From now on every change of this object's own active flag, and its destruction,
   // counts in Engine::watched_changes(). For a component that keeps what it last made of
   // the flag and would otherwise have to read this object again to know it is unchanged.
@@ -136,26 +136,39 @@ class GameObject final : public Object {
   void mark_transform_dirty();
   void refresh_world() const;
 
+  // The fields sit by what reads them together, in the object's four cache lines (it is
+  // 256 bytes from the block store, which starts it on a line): its name; its tag, flags
+  // and components; its hierarchy and the local values a refresh reads; then the local
+  // scale, the marking walk's flags and the world values. A read of a clean world value,
+  // a marking walk that reaches an object already dirty and a write of an unchanged scale
+  // each read one line of the object.
   Engine* engine_;
   std::string name_;
+
   std::string tag_ = "Untagged";
   bool active_self_ = true;
   bool active_h_ = false;
   bool in_scene_ = false;
   bool template_ = false;
   bool persistent_ = false;
-  bool queued_moved_ = false;
   uint8_t contact_hooks_ = 0;
   bool watch_switches_ = false;  // see watch_switches()
-  int watched_ = 0;
-  GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
 
+  std::vector<GameObject*> children_;
+  GameObject* parent_ = nullptr;
   Vec3 local_pos_{};
   Quat local_rot_{};
-  Vec3 local_scale_{1, 1, 1};
+
+  alignas(64) Vec3 local_scale_{1, 1, 1};
   mutable bool world_dirty_ = true;
+  bool queued_moved_ = false;
+  int16_t watched_ = 0;
+  // False only while every child is dirty and, if watched, queued: the marking walk then
+  // has nothing to do below this object and does not read its children. A child's refresh
+  // sets it again (it reads this line anyway), and so does a child's being watched. A
+  // child attached by set_parent is marked there, and a new one starts dirty.
+  mutable bool walk_children_ = true;
   mutable Vec3 world_pos_{};
   mutable Quat world_rot_{};
   mutable Vec3 world_scale_{1, 1, 1};

@@ -1,0 +1,172 @@
+// The transform's cached world values and the moved list, against a plain model: every
+// object's dirty flag kept by hand, the walk that marks a subtree stopping at the first
+// dirty object, watched objects queued once until they are taken. The engine's walks skip
+// work the model does; what comes out (world values, which objects are queued and in what
+// order) must be the model's, whatever the edits, reads and re-parentings in between.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+using eng::Engine;
+using eng::GameObject;
+using eng::Quat;
+using eng::Vec3;
+
+namespace {
+
+struct TransformModel {
+  std::vector<GameObject*> objs;
+  std::vector<bool> dirty;
+  std::vector<int> watched;
+  std::vector<bool> queued;
+  std::vector<GameObject*> queue;
+
+  size_t at(const GameObject* g) const {
+    return static_cast<size_t>(std::find(objs.begin(), objs.end(), g) - objs.begin());
+  }
+  void add(GameObject* g) {
+    objs.push_back(g);
+    dirty.push_back(true);
+    watched.push_back(0);
+    queued.push_back(false);
+  }
+  void mark(GameObject* g) {
+    const size_t i = at(g);
+    if (watched[i] > 0 && !queued[i]) {
+      queued[i] = true;
+      queue.push_back(g);
+    }
+    if (dirty[i]) return;
+    dirty[i] = true;
+    for (GameObject* c : g->children()) mark(c);
+  }
+  void read(const GameObject* g) {
+    for (; g; g = g->parent()) dirty[at(g)] = false;
+  }
+};
+
+// World values as the chain of local ones gives them, with the engine's own sums.
+void model_world_of(const GameObject* g, Vec3& pos, Quat& rot, Vec3& scale) {
+  if (!g->parent()) {
+    pos = g->local_position();
+    rot = g->local_rotation();
+    scale = g->local_scale();
+    return;
+  }
+  Vec3 pp, ps;
+  Quat pr;
+  model_world_of(g->parent(), pp, pr, ps);
+  rot = pr * g->local_rotation();
+  scale = Vec3::scale(ps, g->local_scale());
+  pos = pp + pr * Vec3::scale(ps, g->local_position());
+}
+
+bool same_transform_bits(const void* a, const void* b, size_t n) {
+  return std::memcmp(a, b, n) == 0;
+}
+
+void run_transform_ops(unsigned seed) {
+  SCOPED_TRACE(seed);
+  Engine e;
+  TransformModel m;
+  std::mt19937 rng(seed);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto value = [&] { return static_cast<float>(static_cast<int>(pick(9)) - 4) * 0.5f; };
+
+  // A forest like a creature's: a root with a few children, some with children of their
+  // own, more than eight under one parent here and there.
+  for (int i = 0; i < 24; ++i) {
+    GameObject* parent = i == 0 || pick(5) == 0 ? nullptr : m.objs[pick(m.objs.size())];
+    m.add(e.create_object("O", parent));
+  }
+  auto any = [&] { return m.objs[pick(m.objs.size())]; };
+  // The same value again now and then: writes that change nothing.
+  auto scale_of = [&](GameObject* g) {
+    return pick(3) == 0 ? g->local_scale() : Vec3{value(), 1, 1};
+  };
+
+  for (int op = 0; op < 4000; ++op) {
+    SCOPED_TRACE(op);
+    GameObject* g = any();
+    switch (pick(12)) {
+      case 0:
+        g->set_local_position({value(), value(), 0});
+        m.mark(g);
+        break;
+      case 1:
+        g->set_local_rotation(Quat::z_rotation(value() * 40));
+        m.mark(g);
+        break;
+      case 2:
+        g->set_local_scale(scale_of(g));
+        m.mark(g);
+        break;
+      case 3:
+        if (g->parent()) m.read(g->parent());
+        g->set_position({value(), value(), 0});
+        m.mark(g);
+        break;
+      case 4:
+        if (g->parent()) m.read(g->parent());
+        g->set_rotation(Quat::z_rotation(value() * 30));
+        m.mark(g);
+        break;
+      case 5: {
+        GameObject* p = pick(4) == 0 ? nullptr : any();
+        if (p == g->parent() || p == g || (p && g->is_ancestor_of(p))) break;
+        const bool stays = pick(2) == 0;
+        if (stays) m.read(g);
+        g->set_parent(p, stays);
+        if (stays && p) m.read(p);
+        m.mark(g);
+        break;
+      }
+      case 6:
+      case 7: {
+        const size_t i = m.at(g);
+        const bool on = m.watched[i] == 0 || pick(2) == 0;
+        g->watch_transform(on);
+        m.watched[i] += on ? 1 : -1;
+        break;
+      }
+      case 8:
+      case 9: {
+        // A read anywhere, as the creatures' heading points and the contact pass do.
+        Vec3 wp, ws;
+        Quat wr;
+        model_world_of(g, wp, wr, ws);
+        const Vec3 p = g->position();
+        const Quat r = g->rotation();
+        const Vec3 s = g->lossy_scale();
+        ASSERT_TRUE(same_transform_bits(&p, &wp, sizeof p));
+        ASSERT_TRUE(same_transform_bits(&r, &wr, sizeof r));
+        ASSERT_TRUE(same_transform_bits(&s, &ws, sizeof s));
+        m.read(g);
+        break;
+      }
+      default: {
+        // The contact pass: take the list and read every object on it.
+        const std::vector<GameObject*> taken = e.take_moved();
+        ASSERT_EQ(taken, m.queue);
+        for (GameObject* t : taken) {
+          (void)t->position();
+          m.queued[m.at(t)] = false;
+          m.read(t);
+        }
+        m.queue.clear();
+        break;
+      }
+    }
+  }
+}
+
+TEST(TransformWalks, MatchThePlainModelOverRandomEdits) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) run_transform_ops(seed);
+}
+
+}  // namespace
