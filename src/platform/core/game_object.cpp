@@ -11,7 +11,9 @@ GameObject::GameObject(Engine& e, std::string name) : engine_(&e), name_(std::mo
 
 GameObject::~GameObject() = default;
 
+#if defined(__GLIBCXX__) && defined(__x86_64__)
 static_assert(sizeof(GameObject) == 256, "four cache lines: see the order of the fields");
+#endif
 
 void GameObject::set_active(bool on) {
   if (!alive() || active_self_ == on) return;

@@ -138,10 +138,10 @@ class GameObject final : public Object {
 
   // The fields sit by what reads them together, in the object's four cache lines (it is
   // 256 bytes from the block store, which starts it on a line): its name; its tag, flags
-  // and components; its hierarchy and the local values a refresh reads; then the local
-  // scale, the marking walk's flags and the world values. A read of a clean world value,
-  // a marking walk that reaches an object already dirty and a write of an unchanged scale
-  // each read one line of the object.
+  // and components; its children and local position and rotation; then its parent, local
+  // scale, the marking walk's flags and the world values. A read of a clean world value
+  // (with the parent, as the contact pass and the sleep anchors ask), a marking walk that
+  // reaches an object already dirty and a write of an unchanged scale each read one line.
   Engine* engine_;
   std::string name_;
 
@@ -156,19 +156,19 @@ class GameObject final : public Object {
   std::vector<std::unique_ptr<Component>> components_;
 
   std::vector<GameObject*> children_;
-  GameObject* parent_ = nullptr;
   Vec3 local_pos_{};
   Quat local_rot_{};
 
-  alignas(64) Vec3 local_scale_{1, 1, 1};
+  alignas(64) GameObject* parent_ = nullptr;
+  Vec3 local_scale_{1, 1, 1};
   mutable bool world_dirty_ = true;
-  bool queued_moved_ = false;
-  int16_t watched_ = 0;
+  bool queued_moved_ : 1 = false;
   // False only while every child is dirty and, if watched, queued: the marking walk then
   // has nothing to do below this object and does not read its children. A child's refresh
   // sets it again (it reads this line anyway), and so does a child's being watched. A
   // child attached by set_parent is marked there, and a new one starts dirty.
-  mutable bool walk_children_ = true;
+  mutable bool walk_children_ : 1 = true;
+  int16_t watched_ = 0;
   mutable Vec3 world_pos_{};
   mutable Quat world_rot_{};
   mutable Vec3 world_scale_{1, 1, 1};
