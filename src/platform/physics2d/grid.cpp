@@ -81,16 +81,10 @@ void Grid::insert(uint32_t id, const Aabb& box) {
   place(id);
 }
 
-void Grid::update(uint32_t id, const Aabb& box) {
+void Grid::rebucket(uint32_t id, const Aabb& box) {
   if (id >= entries_.size() || entries_[id].where == None) return insert(id, box);
   Entry& e = entries_[id];
   auto grown = [&](float m) { return Aabb{box.x0 - m, box.y0 - m, box.x1 + m, box.y1 + m}; };
-  // Still inside the box it is kept under, and that box not grown loose (a shape that
-  // shrank, or jumped inside a large old box): nothing to do, the common case for a mover.
-  // A box inside a kept one is finite, as every box kept in cells or on the large list is.
-  if ((e.where == Cells || e.where == Large) && aabb_contains(e.box, box) &&
-      aabb_contains(grown(2 * margin_), e.box))
-    return;
   const bool finite = aabb_finite(box);
   // Kept under a box with some room to move, so the next few frames' steps cost nothing.
   const Aabb kept = finite ? grown(margin_) : box;

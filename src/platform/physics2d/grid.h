@@ -34,7 +34,20 @@ class Grid {
   // update keeps it while the new box fits inside with at most 2 * margin() to spare on
   // each side, and otherwise keeps the new box grown by margin() on each side.
   void insert(uint32_t id, const Aabb& box);
-  void update(uint32_t id, const Aabb& box);
+  void update(uint32_t id, const Aabb& box) {
+    // Still inside the box it is kept under, and that box not grown loose (a shape that
+    // shrank, or jumped inside a large old box): nothing to do, the common case for a mover,
+    // so it is tested here without a call. A box inside a kept one is finite, as every box
+    // kept in cells or on the large list is.
+    if (id < entries_.size()) {
+      const Entry& e = entries_[id];
+      const float m = 2 * margin_;
+      if ((e.where == Cells || e.where == Large) && aabb_contains(e.box, box) &&
+          aabb_contains({box.x0 - m, box.y0 - m, box.x1 + m, box.y1 + m}, e.box))
+        return;
+    }
+    rebucket(id, box);
+  }
   float margin() const { return margin_; }
   void remove(uint32_t id);
   bool contains(uint32_t id) const { return id < entries_.size() && entries_[id].where != None; }
@@ -158,6 +171,7 @@ class Grid {
           if (std::max(it.x0, r.x0) == x && std::max(it.y0, r.y0) == y) f(it);
         });
   }
+  void rebucket(uint32_t id, const Aabb& box);  // update() for a box that left its kept one
   void place(uint32_t id);    // into cells or the large list, from its box
   void unplace(uint32_t id);  // out of wherever it is
   void fill(uint32_t id);     // its cells, once per bucket

@@ -243,11 +243,21 @@ GameObject* Physics2D::find_body(GameObject* go) const {
   return go;
 }
 
-void Physics2D::take_moves() {
+void Physics2D::take_moves(bool queue) {
   for (GameObject* go : engine_.take_moved()) {
     (void)go->position();  // the engine's dirty flags rely on every taken object being read
     if (const uint32_t* head = by_object_.find(go))
-      for (uint32_t s = *head; s != kNone; s = hot_[s].next_on_object) mark_dirty(s);
+      for (uint32_t s = *head; s != kNone; s = hot_[s].next_on_object) {
+        Hot& H = hot_[s];
+        if (H.dirty) continue;
+        H.dirty = true;
+        if (!queue) {
+          dirty_.push_back(s);
+        } else if (!H.checking) {
+          H.checking = true;
+          check_.push_back(s);
+        }
+      }
   }
 }
 
@@ -285,7 +295,7 @@ void Physics2D::refresh(uint32_t s) {
 }
 
 void Physics2D::sync() {
-  take_moves();
+  take_moves(false);
   for (uint32_t s : dirty_) {
     if (!hot_[s].dirty) continue;  // freed, or a second mention
     refresh(s);
@@ -421,8 +431,8 @@ void Physics2D::hand_out(const Handout& h) {
 }
 
 void Physics2D::on_contacts(Engine&) {
-  take_moves();
   ++pass_;
+  // Those marked since the last pass, then the movers, each queued once.
   for (uint32_t s : dirty_) {
     Hot& H = hot_[s];
     if (H.dirty && !H.checking) {  // not freed, nor a second mention
@@ -431,6 +441,7 @@ void Physics2D::on_contacts(Engine&) {
     }
   }
   dirty_.clear();
+  take_moves(true);
   // Each checked collider is brought up to date and tested at once, while its cells are
   // fresh in the cache. A pair of two checked colliders is tested by the later of the two,
   // when both are up to date.

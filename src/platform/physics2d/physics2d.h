@@ -297,7 +297,9 @@ class Physics2D final : public EngineSystem {
 
   void mark_dirty(uint32_t s);
   void mark_tree(GameObject* go);
-  void take_moves();         // the engine's moved objects: their colliders marked dirty
+  // The engine's moved objects: their colliders marked dirty, and with `queue` put straight
+  // on this pass's list to check, while their records are at hand.
+  void take_moves(bool queue);
   void refresh(uint32_t s);  // shape, flags, body and grid place read again
   void sync();               // both, for every dirty collider
   GameObject* find_body(GameObject* go) const;
