@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libbox2d-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libxml2-dev
+  libjemalloc-dev
   fonts-dejavu-core
   xvfb xauth time
   python3
