@@ -71,16 +71,16 @@ void EinScr::ride(eng::GameObject& creature) {
 // Nearly every frame either finds every managed creature up, or (far from the view) every
 // one asleep with nothing to do until one of them is switched on.
 void EinScr::follow() {
-  if (asleep_ == engine().watched_changes()) return;
+  if (asleep_ == engine().watched_changes(kChannel)) return;
   follow_each();
 }
 
 void EinScr::follow_each() {
-  const uint64_t now = engine().watched_changes();
+  const uint64_t now = engine().watched_changes(kChannel);
   bool any_up = false;
   each_managed([&](auto& c, bool, bool) {
     eng::GameObject& g = c.game_object();
-    if (!g.active_self()) return g.watch_switches();
+    if (!g.active_self()) return g.watch_switches(kChannel);
     any_up = true;
     if (!change) ride(g);
   });
@@ -103,17 +103,17 @@ void EinScr::on_trigger_enter(eng::Collider2D& other) {
 // Called for every collider in the anchor's area every frame, nearly always to find every
 // sprite already on: that is known without reading the other collider or the creatures.
 void EinScr::on_trigger_stay(eng::Collider2D& other) {
-  if (shown_ == engine().watched_changes() || !is_view(other)) return;
+  if (shown_ == engine().watched_changes(kChannel) || !is_view(other)) return;
   wake_hidden();
 }
 
 void EinScr::wake_hidden() {
-  const uint64_t now = engine().watched_changes();
+  const uint64_t now = engine().watched_changes(kChannel);
   bool all_shown = true;
   each_managed([&](auto& c, bool parks, bool stay_wakes) {
     eng::SpriteRenderer* sp = c.sp.get();
     if (!sp) return;
-    if (sp->enabled()) return sp->watch_switches();
+    if (sp->enabled()) return sp->watch_switches(kChannel);
     all_shown = false;
     if (stay_wakes) wake(c, parks);
   });

@@ -73,7 +73,9 @@ class EinScr : public eng::Component {
 
   // What the frame tick and the staying view last found, kept so that they need not look
   // again while nothing they read has changed: the engine's count of watched changes
-  // (Engine::watched_changes) when the look found nothing to do, kNever when it did.
+  // (Engine::watched_changes) when the look found nothing to do, kNever when it did. The
+  // anchors count on a channel of their own: creatures wake and sleep about once a second
+  // in the game, which on the scent points' channel would make their pass look again.
   //  - asleep_: every managed creature's object inactive, nothing to ride on. Those
   //    objects are watched.
   //  - shown_: every managed creature's sprite renderer on (or none), nothing to wake.
@@ -81,6 +83,7 @@ class EinScr : public eng::Component {
   // The kind flags and the references the looks go through are authored and written by
   // no rule; an assignment from outside (--set) counts as a watched change. A creature
   // destroyed meanwhile only leaves less to do.
+  static constexpr int kChannel = 1;
   static constexpr uint64_t kNever = UINT64_MAX;
   uint64_t asleep_ = kNever, shown_ = kNever;
 };

@@ -82,8 +82,8 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void set_enabled(bool on);
   // From now on every change of this component's enabled flag, and its destruction,
-  // counts in Engine::watched_changes() (as GameObject::watch_switches).
-  void watch_switches() { watch_switches_ = true; }
+  // counts in Engine::watched_changes(channel) (as GameObject::watch_switches).
+  void watch_switches(int channel = 0) { watch_switches_ |= static_cast<uint8_t>(1u << channel); }
   // Enabled and on an object active in the hierarchy.
   bool is_active_and_enabled() const;
   bool started() const { return started_; }
@@ -110,7 +110,7 @@ class Component : public Object {
   bool destroyed_ = false;
   bool no_update_ = false;
   uint8_t hooks_ = 0;  // overridden_contact_hooks(), kept from its registration
-  bool watch_switches_ = false;  // see watch_switches()
+  uint8_t watch_switches_ = 0;  // the channels it is watched on, see watch_switches()
   uint32_t update_slot_ = UINT32_MAX;  // its place in the engine's updaters, if there
   GameObject* go_ = nullptr;
   Engine* engine_ = nullptr;

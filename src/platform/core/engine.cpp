@@ -234,7 +234,7 @@ void Engine::disable_component(Component* c) {
 // A hook run while it was being destroyed may have enabled it again: it never ticks.
 void Engine::kill_component(Component* c) {
   set_update_ready(c, false);
-  if (c->watch_switches_) note_watched_change();
+  if (c->watch_switches_) note_watched_change(c->watch_switches_);
   c->mark_dead();
 }
 
@@ -291,7 +291,7 @@ void Engine::destroy_object(GameObject* o) {
     for (auto& c : x->components_)
       if (c->alive()) kill_component(c.get());
     if (!x->alive()) continue;
-    if (x->watch_switches_) note_watched_change();
+    if (x->watch_switches_) note_watched_change(x->watch_switches_);
     x->mark_dead();
   }
   detach(o);
@@ -752,7 +752,7 @@ void Component::operator delete(void* p, std::size_t size) noexcept { detail::sl
 void Component::set_enabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
-  if (watch_switches_ && engine_) engine_->note_watched_change();
+  if (watch_switches_ && engine_) engine_->note_watched_change(watch_switches_);
   if (!alive() || !go_ || !go_->active_in_hierarchy() || !awoken_) return;
   if (on)
     engine().enable_component(this);

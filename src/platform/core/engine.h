@@ -182,12 +182,18 @@ class Engine {
   // Counts the components made so far that override a contact hook: while it stands
   // still, no object has gained a listener.
   uint64_t contact_listeners_made() const { return contact_listeners_made_; }
-  // Counts every change of a watched flag (GameObject::watch_switches,
+  // Counts every change of a flag watched on `channel` (GameObject::watch_switches,
   // Component::watch_switches), the destruction of a watched object or component, and
-  // every assignment from outside (apply_set), which may also re-point the references a
-  // watcher reads through. While it stands still, none of those flags has changed.
-  uint64_t watched_changes() const { return watched_changes_; }
-  void note_watched_change() { ++watched_changes_; }
+  // every assignment from outside (apply_set, on every channel), which may also re-point
+  // the references a watcher reads through. While it stands still, none of those flags
+  // has changed. Watchers of unrelated flags keep to their own channel, so that the
+  // changes one kind follows do not make the other look again.
+  static constexpr int kWatchChannels = 2;
+  uint64_t watched_changes(int channel = 0) const { return watched_changes_[channel]; }
+  // `channels`: one bit for each channel the change counts on.
+  void note_watched_change(uint8_t channels = 0xff) {
+    for (int i = 0; i < kWatchChannels; ++i) watched_changes_[i] += channels >> i & 1;
+  }
 
   // Routine bookkeeping (used by Component).
   void start_routine(Component* owner, std::string_view name, Routine r);
@@ -298,7 +304,7 @@ class Engine {
   std::vector<GameObject*> moved_;
   std::vector<GameObject*> taken_;  // what take_moved handed out last; trades places with moved_
   uint64_t contact_listeners_made_ = 0;
-  uint64_t watched_changes_ = 0;
+  uint64_t watched_changes_[kWatchChannels] = {};
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::map<std::type_index, EngineSystem*> system_index_;

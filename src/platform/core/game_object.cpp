@@ -18,7 +18,7 @@ static_assert(sizeof(GameObject) == 256, "four cache lines: see the order of the
 void GameObject::set_active(bool on) {
   if (!alive() || active_self_ == on) return;
   active_self_ = on;
-  if (watch_switches_) engine_->note_watched_change();
+  if (watch_switches_) engine_->note_watched_change(watch_switches_);
   engine_->refresh_active(this);
 }
 

@@ -123,9 +123,10 @@ class GameObject final : public Object {
   // the engine then queues the object on every change. See Engine::take_moved().
   void watch_transform(bool on);
   // From now on every change of this object's own active flag, and its destruction,
-  // counts in Engine::watched_changes(). For a component that keeps what it last made of
-  // the flag and would otherwise have to read this object again to know it is unchanged.
-  void watch_switches() { watch_switches_ = true; }
+  // counts in Engine::watched_changes(channel). For a component that keeps what it last
+  // made of the flag and would otherwise have to read this object again to know it is
+  // unchanged.
+  void watch_switches(int channel = 0) { watch_switches_ |= static_cast<uint8_t>(1u << channel); }
   // The contact hooks (ContactHooks) that any component ever added to it overrides.
   uint8_t contact_hooks() const { return contact_hooks_; }
 
@@ -152,7 +153,7 @@ class GameObject final : public Object {
   bool template_ = false;
   bool persistent_ = false;
   uint8_t contact_hooks_ = 0;
-  bool watch_switches_ = false;  // see watch_switches()
+  uint8_t watch_switches_ = 0;  // the channels it is watched on, see watch_switches()
   std::vector<std::unique_ptr<Component>> components_;
 
   std::vector<GameObject*> children_;

@@ -354,4 +354,28 @@ TEST(WatchedSwitches, CountTheirChangesOnly) {
   }
 }
 
+// A flag watched on one channel counts there alone; an outside assignment counts on every
+// channel.
+TEST(WatchedSwitches, ChannelsCountApart) {
+  Engine e;
+  GameObject* a = e.create_object("A");
+  GameObject* b = e.create_object("B");
+  Probe* c = b->add_component<Probe>();
+  a->watch_switches(1);
+  c->watch_switches(1);
+  b->watch_switches();
+  e.step(0.1f);
+  const uint64_t zero = e.watched_changes(0), one = e.watched_changes(1);
+  a->set_active(false);
+  c->set_enabled(false);
+  EXPECT_EQ(e.watched_changes(0), zero);
+  EXPECT_EQ(e.watched_changes(1), one + 2);
+  b->set_active(false);
+  EXPECT_EQ(e.watched_changes(0), zero + 1);
+  EXPECT_EQ(e.watched_changes(1), one + 2);
+  EXPECT_EQ(eng::apply_assignment(e, "/A.active=true"), "");
+  EXPECT_GT(e.watched_changes(0), zero + 1);
+  EXPECT_GT(e.watched_changes(1), one + 3);
+}
+
 }  // namespace
