@@ -357,6 +357,7 @@ void Animator::update() {
     // The clip list was replaced (--set, game code): undo what the old one did first.
     stop_all();
     state_.assign(clips.size(), ClipState{});
+    reported_.assign(clips.size(), {});
   }
   for (size_t i = 0; i < clips.size(); ++i) {
     const AnimClip& c = clips[i];
@@ -424,7 +425,8 @@ void Animator::start_clip(size_t i) {
   s.period = 0;
   s.source = c.tracks.data();
   s.tracks.assign(c.tracks.size(), TrackState{});
-  s.reported.resize(c.tracks.size(), false);
+  std::vector<bool>& reported = reported_[i];
+  reported.resize(c.tracks.size(), false);
   GameObject* base = &game_object();
   for (size_t k = 0; k < c.tracks.size(); ++k) {
     const AnimTrack& tr = c.tracks[k];
@@ -451,8 +453,8 @@ void Animator::start_clip(size_t i) {
       }
     }
     if (!go || (tr.property.empty() && !comp)) {
-      if (!s.reported[k]) {
-        s.reported[k] = true;
+      if (!reported[k]) {
+        reported[k] = true;
         std::string line = "Animator on " + Engine::path_of(base) + ": clip \"" + c.name +
                            "\" track " + std::to_string(k) + ": " + err + "; track skipped";
         std::cerr << line << "\n";

@@ -90,7 +90,9 @@ struct AnimTrack {
   std::string field;      // field name, or "enabled"
 };
 
-struct AnimClip {
+// On a cache line of its own: a frame reads the bool's name, the tracks, the flags and the
+// length, which come first and fill it.
+struct alignas(64) AnimClip {
   std::string bool_name;  // "bool" in data; empty: plays while the animator is enabled
   std::vector<AnimTrack> tracks;
   bool loop = false;
@@ -164,7 +166,7 @@ class Animator : public Component {
     double saved[4] = {};  // value at the clip's start (a rotation: its quaternion)
     JsonValue saved_json;  // the same, for stepped fields
   };
-  struct ClipState {  // what a frame reads first
+  struct alignas(64) ClipState {  // one cache line: all a frame reads of it
     bool playing = false;
     bool finished = false;  // a once clip past its length: nothing more to write
     bool armed = true;      // a trigger clip may start: its bool was seen false since
@@ -177,8 +179,8 @@ class Animator : public Component {
     float quiet_from = 0, quiet_to = -1;
     const AnimTrack* source = nullptr;  // the clip's tracks when it started
     std::vector<TrackState> tracks;
-    std::vector<bool> reported;  // a missing target of track i was reported
   };
+  static_assert(sizeof(ClipState) == 64);
 
   int param_index(std::string_view name);
   int param_index(std::string_view name, AnimParamSlot& slot);
@@ -192,6 +194,8 @@ class Animator : public Component {
   void stop_all();
 
   std::vector<ClipState> state_;
+  // For each clip, whether a missing target of track i was reported; read only at a start.
+  std::vector<std::vector<bool>> reported_;
   std::vector<std::string> problems_;
 };
 
