@@ -162,19 +162,6 @@ void GameObject::set_local_scale(Vec3 s) {
   mark_transform_dirty();
 }
 
-Vec3 GameObject::position() const {
-  refresh_world();
-  return world_pos_;
-}
-Quat GameObject::rotation() const {
-  refresh_world();
-  return world_rot_;
-}
-Vec3 GameObject::lossy_scale() const {
-  refresh_world();
-  return world_scale_;
-}
-
 void GameObject::set_position(Vec3 p) {
   set_local_position(parent_ ? parent_->inverse_transform_point(p) : p);
 }

@@ -60,13 +60,24 @@ class GameObject final : public Object {
   Vec3 local_euler_angles() const { return local_rot_.euler_angles(); }
   void set_local_euler_angles(Vec3 e) { set_local_rotation(Quat::euler(e)); }
 
-  Vec3 position() const;
+  // A clean world value is read where it is asked for: the contact pass and the
+  // creatures read hundreds a frame.
+  Vec3 position() const {
+    if (world_dirty_) refresh_world();
+    return world_pos_;
+  }
   void set_position(Vec3 p);
-  Quat rotation() const;
+  Quat rotation() const {
+    if (world_dirty_) refresh_world();
+    return world_rot_;
+  }
   void set_rotation(Quat q);
   Vec3 euler_angles() const { return rotation().euler_angles(); }
   void set_euler_angles(Vec3 e) { set_rotation(Quat::euler(e)); }
-  Vec3 lossy_scale() const;
+  Vec3 lossy_scale() const {
+    if (world_dirty_) refresh_world();
+    return world_scale_;
+  }
 
   Vec3 transform_point(Vec3 local) const;
   Vec3 inverse_transform_point(Vec3 world) const;
