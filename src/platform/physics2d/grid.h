@@ -88,14 +88,16 @@ class Grid {
 
   size_t large_count() const { return large_.size(); }
 
-  // Asks the memory for the buckets a query of about `q` would read, so that a caller
-  // walking many queries can hide the wait behind the work on the ones before.
-  void prefetch(const Aabb& q) const {
-    if (!aabb_finite(q)) return;
-    const Range r = range_of(q);
-    if (r.cells() > 9) return;
-    for (int32_t y = r.y0; y <= r.y1; ++y)
-      for (int32_t x = r.x0; x <= r.x1; ++x) __builtin_prefetch(&bucket(x, y));
+  // Asks the memory for the buckets that the entry's own query will mostly read (those of
+  // its kept box, which holds its box; a mover mostly stays under it), so that a caller
+  // walking many queries can hide the wait behind the work on the ones before. The kept
+  // range spares working out a range from a box.
+  void prefetch(uint32_t id) const {
+    if (id >= entries_.size()) return;
+    const Entry& e = entries_[id];
+    if (e.where != Cells || e.range.cells() > 9) return;
+    for (int32_t y = e.range.y0; y <= e.range.y1; ++y)
+      for (int32_t x = e.range.x0; x <= e.range.x1; ++x) __builtin_prefetch(&bucket(x, y));
   }
 
  private:

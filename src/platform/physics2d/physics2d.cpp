@@ -452,7 +452,8 @@ void Physics2D::on_contacts(Engine&) {
       __builtin_prefetch(&slots_[t]);
       __builtin_prefetch(reinterpret_cast<const char*>(&slots_[t]) + 64);
       __builtin_prefetch(&memo_[t]);
-      grid_.prefetch(hot_[t].box);  // where it was: mostly the same cells
+      __builtin_prefetch(&hot_[t]);
+      grid_.prefetch(t);  // where it was kept: mostly the same cells
     }
     const uint32_t s = check_[i];
     Hot& H = hot_[s];
