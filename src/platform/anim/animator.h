@@ -155,7 +155,8 @@ class Animator : public Component {
   void on_disable() override;
 
  private:
-  struct TrackState {
+  // What a frame reads comes first, and the record starts a cache line.
+  struct alignas(64) TrackState {
     bool ok = false;  // target found when the clip started
     AnimTarget target = AnimTarget::Stepped;
     int last_key = -1;  // stepped tracks write only when the key changes
