@@ -15,10 +15,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/field.h"
 #include "platform/core/object.h"
+#include "platform/core/update_list.h"
 #include "platform/routines/routine.h"
 
 namespace eng {
@@ -65,6 +67,9 @@ class Component : public Object {
   // Which of the three above this type overrides (ENG_COMPONENT works it out); read once,
   // when the component is made. A type written without the macro hears every call.
   virtual uint8_t overridden_contact_hooks() const { return kHearsAll; }
+  // The loop that ticks a run of this exact type (ENG_COMPONENT makes it); read once, when
+  // the component is made. Null: the update pass calls it through the virtual table.
+  virtual UpdateRunner update_runner() const { return nullptr; }
   uint8_t contact_hooks() const { return hooks_; }
 
   // Checks authored values after a load (arrays too short for the rules, say); each
@@ -100,6 +105,9 @@ class Component : public Object {
   friend class Engine;
   friend class SceneBuilder;
   friend class GameObject;
+  friend class UpdateList;
+  template <void (*Tick)(Component*)>
+  friend void detail::run_updates(UpdateList&, std::size_t, std::size_t);
   // The flags first, in what the base object leaves over: a component without fields of
   // its own is 56 bytes, and one with a few fits a cache line, which the update pass reads.
   bool enabled_ = true;
@@ -136,6 +144,26 @@ constexpr uint8_t contact_hooks_of(void (E::*)(Collider2D&), void (S::*)(Collide
          (std::is_same_v<S, Component> ? 0 : kHearsStay) |
          (std::is_same_v<X, Component> ? 0 : kHearsExit);
 }
+
+// Step 3 over updaters [i, end), all of one type: each whose byte is set, by Tick. Its
+// bytes and pointers are read again after each call, which may add updaters (the vectors
+// grow) or switch a later one on or off.
+template <void (*Tick)(Component*)>
+void run_updates(UpdateList& l, std::size_t i, std::size_t end) {
+  // Each component lives in a block of its own, so those ahead are fetched early.
+  constexpr std::size_t kAhead = 8;
+  for (; i < end; ++i) {
+    if (!l.ready_[i]) {
+      i = l.past_idle(i, end);
+      continue;
+    }
+    if (i + kAhead < end) __builtin_prefetch(l.items_[i + kAhead]);
+    Component* c = l.items_[i];
+    Tick(c);
+    if (c->no_update_) [[unlikely]]
+      l.drop(i);
+  }
+}
 }  // namespace detail
 
 template <class T>
@@ -156,6 +184,12 @@ bool register_component(const char* name) {
   uint8_t overridden_contact_hooks() const override {                     \
     return ::eng::detail::contact_hooks_of(&Type::on_trigger_enter, &Type::on_trigger_stay, \
                                            &Type::on_trigger_exit);       \
+  }                                                                       \
+  static void eng_tick(::eng::Component* c) { static_cast<Type*>(c)->Type::update(); } \
+  ::eng::UpdateRunner update_runner() const override {                    \
+    /* A subclass without this macro may tick differently: it takes the virtual call. */ \
+    return typeid(*this) == typeid(Type) ? &::eng::detail::run_updates<&Type::eng_tick> \
+                                         : nullptr;                       \
   }
 
 // Lets scene data name the type. Put it in the type's .cpp file.

@@ -5,28 +5,30 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
 
 namespace eng {
 
+// One cache line (the block store puts blocks of 64 bytes on one): step 4 reads and writes
+// it for every routine it resumes.
 struct RoutineRec {
   Routine::Handle h;
-  Component* owner;
-  RoutineRec* next_of_owner;  // the owner's other routines, older ones
-  std::string name;
-  uint64_t seq;  // start order, for ever
   // When it wakes, as the state hash reads it: a frame wait at a frame (wake_time -inf),
   // a wait of seconds at a game time.
   double wake_time = std::numeric_limits<double>::infinity();
   int64_t wake_frame = std::numeric_limits<int64_t>::max();
+  uint64_t seq;  // start order, for ever
+  Component* owner;
+  RoutineRec* next_of_owner;  // the owner's other routines, older ones
+  const std::string* name;    // the engine's one copy of it
   bool stopped = false;
   bool done = false;
   static void* operator new(std::size_t size) { return detail::slab_alloc(size); }
   static void operator delete(void* p, std::size_t size) noexcept { detail::slab_free(p, size); }
 };
+static_assert(sizeof(RoutineRec) <= 64);
 
 Engine* Engine::current_ = nullptr;
 
@@ -126,13 +128,11 @@ void Engine::register_component(Component* c) {
     ++contact_listeners_made_;
   }
   components_.push_back(c);
-  c->update_slot_ = static_cast<uint32_t>(updaters_.size());
-  updaters_.push_back(c);
-  update_ready_.push_back(0);
+  c->update_slot_ = updates_.add(c, c->update_runner());
 }
 
 void Engine::set_update_ready(Component* c, bool ready) {
-  if (c->update_slot_ < update_ready_.size()) update_ready_[c->update_slot_] = ready;
+  updates_.set_ready(c->update_slot_, ready);
 }
 
 GameObject* Engine::create_object(std::string name, GameObject* parent) {
@@ -363,7 +363,14 @@ void Engine::start_routine(Component* owner, std::string_view name, Routine r) {
     h.destroy();
     return;
   }
-  auto* rec = new RoutineRec{h, owner, owner->routines_, std::string(name), routines_started_++};
+  auto* rec = new RoutineRec;
+  rec->h = h;
+  rec->seq = routines_started_++;
+  rec->owner = owner;
+  rec->next_of_owner = owner->routines_;
+  auto named = routine_names_.find(name);
+  if (named == routine_names_.end()) named = routine_names_.emplace(name).first;
+  rec->name = &*named;
   owner->routines_ = rec;
   routines_.push_back(rec);
   if (resume(rec) != WaitKind::None) wait_again(rec);
@@ -376,7 +383,7 @@ void Engine::fail(RoutineRec* rec) {
   routines_dirty_ = true;
   std::exception_ptr err = p.error;
   p.error = nullptr;
-  std::string what = "routine \"" + rec->name + "\" of " + rec->owner->type_name() + " on " +
+  std::string what = "routine \"" + *rec->name + "\" of " + rec->owner->type_name() + " on " +
                      path_of(rec->owner->game_object_ptr()) + " failed: ";
   try {
     std::rethrow_exception(err);
@@ -432,7 +439,7 @@ void Engine::wait_again(const Waiting& w) {
 void Engine::stop_routines(Component* owner, std::string_view name, bool all) {
   for (RoutineRec* rec = owner->routines_; rec; rec = rec->next_of_owner) {
     if (rec->stopped || rec->done) continue;
-    if (all || rec->name == name) {
+    if (all || *rec->name == name) {
       rec->stopped = true;
       routines_dirty_ = true;
     }
@@ -441,7 +448,7 @@ void Engine::stop_routines(Component* owner, std::string_view name, bool all) {
 
 bool Engine::routine_running(const Component* owner, std::string_view name) const {
   for (const RoutineRec* rec = owner->routines_; rec; rec = rec->next_of_owner)
-    if (!rec->stopped && !rec->done && rec->name == name) return true;
+    if (!rec->stopped && !rec->done && *rec->name == name) return true;
   return false;
 }
 
@@ -456,7 +463,7 @@ std::vector<Engine::RoutineView> Engine::live_routines() const {
   std::vector<RoutineView> out;
   for (const RoutineRec* rec : routines_)
     if (!rec->stopped && !rec->done)
-      out.push_back({rec->owner, rec->name, rec->wake_time, rec->wake_frame});
+      out.push_back({rec->owner, *rec->name, rec->wake_time, rec->wake_frame});
   return out;
 }
 
@@ -577,38 +584,10 @@ void Engine::run_starts() {
   start_queue_.clear();
 }
 
-void Engine::run_updates() {
-  // Components created during this pass wait for their start in the next frame.
-  const size_t n = updaters_.size();
-  // The flag is set exactly while the component is started, enabled on an active object
-  // and alive, and every change to those (also by an update earlier in this pass) writes
-  // it: the loop reads the dense flags and pointers, and a component only for its call.
-  // Each component lives in a block of its own, so those ahead are fetched early.
-  // In a scene most updaters may be idle (pooled, asleep, on inactive objects): past a
-  // clear flag, the next eight are passed over with one read while all are clear. An
-  // update may clear or set flags after its own; each is read when it is reached.
-  constexpr size_t kAhead = 8;
-  constexpr size_t kWord = sizeof(uint64_t);
-  const auto idle_word_at = [this](size_t i) {
-    uint64_t word;
-    std::memcpy(&word, update_ready_.data() + i, kWord);
-    return word == 0;
-  };
-  for (size_t i = 0; i < n; ++i) {
-    if (!update_ready_[i]) {
-      while (i + kWord < n && idle_word_at(i + 1)) i += kWord;
-      continue;
-    }
-    if (i + kAhead < n) __builtin_prefetch(updaters_[i + kAhead]);
-    Component* c = updaters_[i];
-    c->update();
-    // The base update ran: no frame tick, the list drops it at the end of the frame.
-    if (c->no_update_) {
-      update_ready_[i] = 0;
-      updaters_dirty_ = true;
-    }
-  }
-}
+// Components created during this pass wait for their start in the next frame. The ready
+// byte of each is set exactly while it is started, enabled on an active object and alive,
+// and every change to those (also by an update earlier in this pass) writes it.
+void Engine::run_updates() { updates_.run(); }
 
 void Engine::run_deferred() {
   if (!delayed_.empty()) {
@@ -657,23 +636,8 @@ void Engine::free_dead() {
     routines_.resize(w);
   }
   auto dead_c = [](Component* c) { return !c || !c->alive(); };
-  if (updaters_dirty_ || any_dead_) {
-    // Components without a frame tick leave the list after their first frame.
-    updaters_dirty_ = false;
-    size_t w = 0;
-    for (size_t i = 0; i < updaters_.size(); ++i) {
-      Component* c = updaters_[i];
-      if (!c->alive() || c->no_update_) {
-        c->update_slot_ = UINT32_MAX;
-        continue;
-      }
-      c->update_slot_ = static_cast<uint32_t>(w);
-      update_ready_[w] = update_ready_[i];
-      updaters_[w++] = c;
-    }
-    updaters_.resize(w);
-    update_ready_.resize(w);
-  }
+  // Components without a frame tick leave the list after their first frame.
+  if (updates_.dirty() || any_dead_) updates_.compact();
   if (!any_dead_) return;
   any_dead_ = false;
   components_.erase(std::remove_if(components_.begin(), components_.end(), dead_c),

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -30,6 +31,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
+#include "platform/core/update_list.h"
 
 namespace eng {
 
@@ -272,16 +274,15 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> objects_;  // every object, owner of all
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // creation order; null once dead and compacted
-  std::vector<Component*> updaters_;    // creation order; those with a frame tick
-  // Beside each updater, whether it ticks (started, enabled on an active object, alive):
-  // the frame reads this dense list and visits only those objects.
-  std::vector<uint8_t> update_ready_;
-  bool updaters_dirty_ = false;
+  UpdateList updates_;                  // those with a frame tick, and whether each ticks
   std::vector<Component*> start_queue_;
   std::vector<std::unique_ptr<Component>> dead_components_;
   bool any_dead_ = false;
 
   std::vector<RoutineRec*> routines_;  // start order, which the state hash reads
+  // Every routine name started so far, once: a record points at its name, which keeps it
+  // to one cache line.
+  std::set<std::string, std::less<>> routine_names_;
   // Step 4 resumes only the due ones: those waiting a frame and those waiting seconds (in
   // the order they began to wait) are taken out, put in start order, and resumed from
   // due_. The timed ones are looked through only once the earliest wake may have come.

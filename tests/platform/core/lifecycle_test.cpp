@@ -234,6 +234,109 @@ INSTANTIATE_TEST_SUITE_P(
                      {"a.update", "m.update", "b.update"}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// Updaters of one type made one after another are walked by a loop made for that type.
+// What an update changes in the middle of such a run shows as it does anywhere else.
+struct Runner : eng::Component {
+  ENG_COMPONENT(Runner)
+  std::string label;
+  std::function<void()> act;
+  void update() override {
+    calls().push_back(label + ".update");
+    if (act) std::exchange(act, nullptr)();
+  }
+  void on_disable() override { calls().push_back(label + ".disable"); }
+};
+
+// A subclass that ticks its own way and does not name itself to the engine.
+struct QuietRunner : Runner {
+  void update() override { calls().push_back(label + ".quiet"); }
+};
+
+// "r3.update", "r4.update", ... for r3 up to r(to-1), labels of the same prefix.
+Calls updates(const std::string& prefix, int from, int to) {
+  Calls out;
+  for (int i = from; i < to; ++i) out.push_back(prefix + std::to_string(i) + ".update");
+  return out;
+}
+
+Calls operator+(Calls a, const Calls& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct RunChange {
+  const char* what;
+  std::function<void(Engine&, std::vector<Runner*>& r)> act;  // run by r[2]
+  Calls this_frame;  // after r[2]'s own update
+  Calls next_frame;
+};
+
+class ChangedInARun : public ::testing::TestWithParam<RunChange> {};
+
+Runner* add_runner(Engine& e, const std::string& label) {
+  auto* r = e.create_object(label)->add_component<Runner>();
+  r->label = label;
+  return r;
+}
+
+// Enough of one type in a row to be walked as a run.
+constexpr int kRun = static_cast<int>(eng::UpdateList::kRunMin) + 8;
+
+TEST_P(ChangedInARun, TakesEffectFromTheNextComponentOn) {
+  Engine e;
+  calls().clear();
+  std::vector<Runner*> r;
+  for (int i = 0; i < kRun; ++i) r.push_back(add_runner(e, "r" + std::to_string(i)));
+  // Another type after the run: updaters made after it begin a stretch of their own.
+  e.create_object("M")->add_component<Meddler>();
+  e.step(0.1f);
+  r[kRun - 1]->set_enabled(false);  // started, then disabled before the pass
+  e.step(0.1f);
+  calls().clear();
+  r[2]->act = [&] { GetParam().act(e, r); };
+  e.step(0.1f);
+  EXPECT_EQ(calls(), updates("r", 0, 3) + GetParam().this_frame) << GetParam().what;
+  calls().clear();
+  e.step(0.1f);
+  EXPECT_EQ(calls(), GetParam().next_frame) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifecycle, ChangedInARun,
+    ::testing::Values(
+        RunChange{"a later one disabled",
+                  [](Engine&, std::vector<Runner*>& r) { r[4]->set_enabled(false); },
+                  Calls{"r4.disable", "r3.update"} + updates("r", 5, kRun - 1) + Calls{"m.update"},
+                  updates("r", 0, 4) + updates("r", 5, kRun - 1) + Calls{"m.update"}},
+        RunChange{"a later object destroyed",
+                  [](Engine& e, std::vector<Runner*>& r) { e.destroy(&r[3]->game_object()); },
+                  Calls{"r3.disable"} + updates("r", 4, kRun - 1) + Calls{"m.update"},
+                  updates("r", 0, 3) + updates("r", 4, kRun - 1) + Calls{"m.update"}},
+        RunChange{"an earlier one disabled",
+                  [](Engine&, std::vector<Runner*>& r) { r[0]->set_enabled(false); },
+                  Calls{"r0.disable"} + updates("r", 3, kRun - 1) + Calls{"m.update"},
+                  updates("r", 1, kRun - 1) + Calls{"m.update"}},
+        RunChange{"a started one enabled again ticks in this pass",
+                  [](Engine&, std::vector<Runner*>& r) { r[kRun - 1]->set_enabled(true); },
+                  updates("r", 3, kRun) + Calls{"m.update"},
+                  updates("r", 0, kRun) + Calls{"m.update"}},
+        RunChange{"new ones of the run's type, enough for a run of their own, start next frame",
+                  [](Engine& e, std::vector<Runner*>&) {
+                    for (int i = 0; i < kRun; ++i) add_runner(e, "n" + std::to_string(i));
+                  },
+                  updates("r", 3, kRun - 1) + Calls{"m.update"},
+                  updates("r", 0, kRun - 1) + Calls{"m.update"} + updates("n", 0, kRun)}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(Lifecycle, ASubclassInARunTicksItsOwnUpdate) {
+  for (int i = 0; i < kRun; ++i) add_runner(e, "a" + std::to_string(i));
+  auto* q = e.create_object("q")->add_component<QuietRunner>();
+  q->label = "q";
+  for (int i = 0; i < kRun; ++i) add_runner(e, "b" + std::to_string(i));
+  e.step(0.1f);
+  EXPECT_EQ(calls(), updates("a", 0, kRun) + Calls{"q.quiet"} + updates("b", 0, kRun));
+}
+
 // A component that records the frame phase its calls arrive in.
 struct PhaseProbe : eng::Component {
   ENG_COMPONENT(PhaseProbe)

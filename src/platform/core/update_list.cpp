@@ -1,0 +1,83 @@
+#include "platform/core/update_list.h"
+
+#include <algorithm>
+
+#include "platform/core/component.h"
+
+namespace eng {
+
+uint32_t UpdateList::add(Component* c, UpdateRunner run) {
+  const auto slot = static_cast<uint32_t>(items_.size());
+  items_.push_back(c);
+  ready_.push_back(0);
+  runners_.push_back(run);
+  extend_runs(slot);
+  return slot;
+}
+
+// The newest updater lengthens the last run, or makes one once there are kRunMin of its
+// type in a row. Runs change only from the end of the list, and the members of a run keep
+// their type, so a pass that read the runs before a change still calls every updater the
+// right way: with a run that was made meanwhile, it just takes the virtual calls there.
+void UpdateList::extend_runs(std::size_t slot) {
+  const UpdateRunner run = runners_[slot];
+  same_ = slot > 0 && runners_[slot - 1] == run ? same_ + 1 : 1;
+  if (!run) return;
+  if (!runs_.empty() && runs_.back().end == slot && runs_.back().run == run)
+    runs_.back().end = slot + 1;
+  else if (same_ == kRunMin)
+    runs_.push_back({slot + 1 - kRunMin, slot + 1, run});
+}
+
+// Updaters [i, end) with virtual calls.
+void UpdateList::run_mixed(std::size_t i, std::size_t end) {
+  constexpr std::size_t kAhead = 8;  // each component is a block of its own: fetch ahead
+  for (; i < end; ++i) {
+    if (!ready_[i]) {
+      i = past_idle(i, end);
+      continue;
+    }
+    if (i + kAhead < end) __builtin_prefetch(items_[i + kAhead]);
+    Component* c = items_[i];
+    c->update();
+    if (c->no_update_) drop(i);
+  }
+}
+
+void UpdateList::run() {
+  const std::size_t n = items_.size();
+  for (std::size_t i = 0, r = 0; i < n;) {
+    // The mixed stretch up to the next run, then the run with its own loop.
+    const std::size_t stop = r < runs_.size() ? std::min(runs_[r].begin, n) : n;
+    run_mixed(i, stop);
+    if (stop == n) return;
+    const Run here = runs_[r++];
+    const std::size_t end = std::min(here.end, n);
+    if (const std::size_t first = next_ready(stop, end); first < end) here.run(*this, first, end);
+    i = end;
+  }
+}
+
+void UpdateList::compact() {
+  dirty_ = false;
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    Component* c = items_[i];
+    if (!c->alive() || c->no_update_) {
+      c->update_slot_ = UINT32_MAX;
+      continue;
+    }
+    c->update_slot_ = static_cast<uint32_t>(w);
+    ready_[w] = ready_[i];
+    runners_[w] = runners_[i];
+    items_[w++] = c;
+  }
+  items_.resize(w);
+  ready_.resize(w);
+  runners_.resize(w);
+  runs_.clear();
+  same_ = 0;
+  for (std::size_t i = 0; i < w; ++i) extend_runs(i);
+}
+
+}  // namespace eng
