@@ -145,9 +145,10 @@ constexpr uint8_t contact_hooks_of(void (E::*)(Collider2D&), void (S::*)(Collide
          (std::is_same_v<X, Component> ? 0 : kHearsExit);
 }
 
-// Step 3 over updaters [i, end), all of one type: each whose byte is set, by Tick. Its
-// bytes and pointers are read again after each call, which may add updaters (the vectors
-// grow) or switch a later one on or off.
+// Step 3 over updaters [i, end): each whose byte is set, by Tick (a run's own type's
+// direct call, or the virtual call over a mixed stretch). Its bytes and pointers are read
+// again after each call, which may add updaters (the vectors grow) or switch a later one
+// on or off.
 template <void (*Tick)(Component*)>
 void run_updates(UpdateList& l, std::size_t i, std::size_t end) {
   // Each component lives in a block of its own, so those ahead are fetched early.

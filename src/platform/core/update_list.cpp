@@ -29,19 +29,14 @@ void UpdateList::extend_runs(std::size_t slot) {
     runs_.push_back({slot + 1 - kRunMin, slot + 1, run});
 }
 
-// Updaters [i, end) with virtual calls.
+namespace {
+// The tick of an updater outside a run: through the virtual table.
+void tick_virtual(Component* c) { c->update(); }
+}  // namespace
+
+// Updaters [i, end) with virtual calls: the same loop as a run's.
 void UpdateList::run_mixed(std::size_t i, std::size_t end) {
-  constexpr std::size_t kAhead = 8;  // each component is a block of its own: fetch ahead
-  for (; i < end; ++i) {
-    if (!ready_[i]) {
-      i = past_idle(i, end);
-      continue;
-    }
-    if (i + kAhead < end) __builtin_prefetch(items_[i + kAhead]);
-    Component* c = items_[i];
-    c->update();
-    if (c->no_update_) drop(i);
-  }
+  detail::run_updates<&tick_virtual>(*this, i, end);
 }
 
 void UpdateList::run() {

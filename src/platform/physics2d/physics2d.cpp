@@ -248,12 +248,14 @@ void Physics2D::take_moves(bool queue) {
     (void)go->position();  // the engine's dirty flags rely on every taken object being read
     if (const uint32_t* head = by_object_.find(go))
       for (uint32_t s = *head; s != kNone; s = hot_[s].next_on_object) {
+        if (!queue) {
+          mark_dirty(s);
+          continue;
+        }
         Hot& H = hot_[s];
         if (H.dirty) continue;
         H.dirty = true;
-        if (!queue) {
-          dirty_.push_back(s);
-        } else if (!H.checking) {
+        if (!H.checking) {
           H.checking = true;
           check_.push_back(s);
         }
