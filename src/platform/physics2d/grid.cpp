@@ -17,9 +17,9 @@ Grid::Item* Grid::find_item(Bucket& b, uint32_t id) {
 }
 
 void Grid::push_item(Bucket& b, const Item& it) {
-  stamp(b);
   if (b.n < Bucket::kInline) {
     b.items[b.n++] = it;
+    stamp(b);
     return;
   }
   if (!b.spill) {
@@ -33,6 +33,13 @@ void Grid::push_item(Bucket& b, const Item& it) {
   }
   spills_[b.spill - 1].push_back(it);
   ++b.n;
+  stamp(b);
+}
+
+void Grid::restart_edits() {
+  ++epoch_;
+  for (Entry& e : entries_) e.changed = 0;
+  edits_ = 1;
 }
 
 void Grid::erase_item(Bucket& b, Item* it) {
@@ -169,7 +176,6 @@ void Grid::unplace(uint32_t id) {
 
 void Grid::resize_buckets(size_t n) {
   buckets_.assign(n, {});
-  stamps_.assign(n, 0);
   ++epoch_;
   spills_.clear();
   free_spills_.clear();

@@ -67,17 +67,17 @@ class Grid {
   };
 
  public:
-  // What an entry's own query found in its cells, kept for the next one: while the query
-  // covers the same cells and none of their buckets changed, the ids are handed out again
-  // without reading the buckets.
-  struct Memo {
-    static constexpr uint32_t kIds = 9;
+  // What an entry's own query found in its cells, kept for the next one: while the entry
+  // stays under the same kept box and none of the buckets of its cells changed, the ids are
+  // handed out again without reading the buckets. Each entry carries the edit count of the
+  // last change to a bucket it sits in, so checking that is one compare, not one per cell.
+  struct alignas(64) Memo {
+    static constexpr uint32_t kIds = 13;
     static constexpr uint32_t kNone = UINT32_MAX;
-    Range range;
     uint32_t at = 0;  // edits() when taken
     uint32_t epoch = 0;
     uint32_t n = kNone;  // kNone: nothing kept
-    uint32_t ids[kIds];
+    uint32_t ids[kIds];  // in the order a walk of the entry's cells meets them
   };
   // query(q, f) for the entry `id` itself, whose kept box holds q (it was just updated
   // with q): hands out every entry whose last given box overlaps q in the same order as
@@ -85,6 +85,11 @@ class Grid {
   // spare 2 margins around q, and theirs 2 around them).
   template <class F>
   void query_own(uint32_t id, const Aabb& q, Memo& m, F&& f);
+  // The same entries as query_own, in an order of their own: the walk
+  // of the entry's kept cells, which spares working out the cells of q. For a caller to
+  // whom the order matters only now and then (it can ask query_own then).
+  template <class F>
+  void query_kept(uint32_t id, const Aabb& q, Memo& m, F&& f);
 
   size_t large_count() const { return large_.size(); }
 
@@ -107,6 +112,7 @@ class Grid {
     Range range;
     Where where = None;
     uint32_t large_index = 0;
+    uint32_t changed = 0;  // edits_ when a bucket it sits in last changed
   };
   // A bucket holds a copy of each box, and the first cell of its range, so a query reads
   // one contiguous run per cell and tells a repeat by two integer compares.
@@ -158,11 +164,16 @@ class Grid {
   }
   const Bucket& bucket(int32_t x, int32_t y) const { return buckets_[bucket_index(x, y)]; }
   Bucket& bucket(int32_t x, int32_t y) { return buckets_[bucket_index(x, y)]; }
-  // A bucket's contents changed: memos over it are stale.
+  // A bucket's contents changed: the memos of every entry in it are stale (called with
+  // the entry that leaves or joins it still or already in it).
   void stamp(const Bucket& b) {
-    if (++edits_ == 0) ++epoch_;  // wrapped: every memo taken before is stale
-    stamps_[static_cast<size_t>(&b - buckets_.data())] = edits_;
+    if (++edits_ == 0) restart_edits();
+    each_item(b, [&](const Item& it) { entries_[it.id].changed = edits_; });
   }
+  // The count wrapped: every memo taken before is stale, and every entry unchanged since.
+  void restart_edits();
+  // The memo of the entry in cells, taken again if stale: false when it holds too many.
+  bool kept_ids(uint32_t id, Memo& m);
   template <class F>
   void each_first(const Range& r, F&& f) const {
     for (int32_t y = r.y0; y <= r.y1; ++y)
@@ -182,7 +193,6 @@ class Grid {
   float cell_, inv_cell_, margin_;
   std::vector<Entry> entries_;
   std::vector<Bucket> buckets_;
-  std::vector<uint32_t> stamps_;  // per bucket: edits_ when it last changed
   uint32_t edits_ = 0, epoch_ = 0;
   std::vector<std::vector<Item>> spills_;
   std::vector<uint32_t> free_spills_;
@@ -210,34 +220,41 @@ void Grid::query(const Aabb& q, F&& f) const {
     if (aabb_overlap(entries_[id].box, q)) f(id);
 }
 
+inline bool Grid::kept_ids(uint32_t id, Memo& m) {
+  const Entry& e = entries_[id];
+  if (m.n != Memo::kNone && m.at >= e.changed && m.epoch == epoch_) return true;
+  // Those that overlap the entry's kept box: every one that can overlap its box while the
+  // entry stays under that box.
+  m.at = edits_;
+  m.epoch = epoch_;
+  m.n = 0;
+  each_first(e.range, [&](const Item& it) {
+    if (m.n == Memo::kNone || !aabb_overlap(it.box, e.box)) return;
+    if (m.n < Memo::kIds)
+      m.ids[m.n++] = it.id;
+    else
+      m.n = Memo::kNone;  // too many to keep
+  });
+  return m.n != Memo::kNone;
+}
+
 template <class F>
 void Grid::query_own(uint32_t id, const Aabb& q, Memo& m, F&& f) {
-  const bool finite = aabb_finite(q);
-  const Range r = finite ? range_of(q) : Range{};
-  if (!finite || r.cells() > kMaxCells || id >= entries_.size() || entries_[id].where != Cells) {
-    m.n = Memo::kNone;
+  // The walk of the entry's own cells meets the others in the order a walk of q's cells
+  // does when the two are the same cells.
+  if (!aabb_finite(q) || id >= entries_.size() || entries_[id].where != Cells ||
+      !(range_of(q) == entries_[id].range) || !kept_ids(id, m))
     return query(q, f);
-  }
-  bool kept = m.n != Memo::kNone && m.range == r && m.epoch == epoch_;
-  for (int32_t y = r.y0; kept && y <= r.y1; ++y)
-    for (int32_t x = r.x0; kept && x <= r.x1; ++x) kept = stamps_[bucket_index(x, y)] <= m.at;
-  if (!kept) {
-    // Those that overlap the entry's kept box: every one that can overlap q while the
-    // entry stays under that box.
-    const Aabb& own = entries_[id].box;
-    m.range = r;
-    m.at = edits_;
-    m.epoch = epoch_;
-    m.n = 0;
-    each_first(r, [&](const Item& it) {
-      if (m.n == Memo::kNone || !aabb_overlap(it.box, own)) return;
-      if (m.n < Memo::kIds)
-        m.ids[m.n++] = it.id;
-      else
-        m.n = Memo::kNone;  // too many to keep
-    });
-    if (m.n == Memo::kNone) return query(q, f);
-  }
+  for (uint32_t i = 0; i < m.n; ++i) f(m.ids[i]);
+  for (uint32_t l : large_)
+    if (aabb_overlap(entries_[l].box, q)) f(l);
+}
+
+template <class F>
+void Grid::query_kept(uint32_t id, const Aabb& q, Memo& m, F&& f) {
+  // An entry in cells holds a finite box, and so does q inside it.
+  if (id >= entries_.size() || entries_[id].where != Cells || !kept_ids(id, m))
+    return query(q, f);
   for (uint32_t i = 0; i < m.n; ++i) f(m.ids[i]);
   for (uint32_t l : large_)
     if (aabb_overlap(entries_[l].box, q)) f(l);

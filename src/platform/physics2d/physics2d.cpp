@@ -263,35 +263,47 @@ void Physics2D::take_moves(bool queue) {
   }
 }
 
-void Physics2D::refresh(uint32_t s) {
+void Physics2D::reshape(uint32_t s, const Quat& rot, const Vec3& scale) {
+  Slot& S = slots_[s];
+  Hot& H = hot_[s];
+  S.reshape = false;
+  S.rot = rot;
+  S.scale = scale;
+  S.lever = (rot * Vec3::scale(scale, Vec3(S.col->offset.get()))).xy();
+  H.shape = S.col->world_shape();
+  S.extents = physics2d::extents_of(H.shape);
+  H.trigger = S.col->isTrigger;  // a field written marks the slot for reshaping
+}
+
+void Physics2D::rebody(uint32_t s, GameObject* body) {
+  // Its contacts end here, with the old ones told, and those that still count enter again
+  // in this pass.
+  Slot& S = slots_[s];
+  while (!S.pairs.empty()) end_pair(S.pairs.back().pair);
+  hot_[s].body = body;
+}
+
+// Inline: the pass runs it for every mover, and a mover mostly only moved.
+inline void Physics2D::refresh(uint32_t s) {
   Slot& S = slots_[s];
   Hot& H = hot_[s];
   H.dirty = false;
   // The same sums as the whole build (transform_point), so the centre is the same to the
-  // bit; rotation and scale are compared bit for bit too.
+  // bit; rotation and scale are compared bit for bit too, and the box's extents are those
+  // the whole build works out.
   const GameObject& g = *S.go;
   const Vec3 pos = g.position();
   const Quat rot = g.rotation();
   const Vec3 scale = g.lossy_scale();
   if (!S.reshape && std::memcmp(&rot, &S.rot, sizeof rot) == 0 &&
-      std::memcmp(&scale, &S.scale, sizeof scale) == 0) {
+      std::memcmp(&scale, &S.scale, sizeof scale) == 0)
     H.shape.center = {pos.x + S.lever.x, pos.y + S.lever.y};
-  } else {
-    S.reshape = false;
-    S.rot = rot;
-    S.scale = scale;
-    S.lever = (rot * Vec3::scale(scale, Vec3(S.col->offset.get()))).xy();
-    H.shape = S.col->world_shape();
-    H.trigger = S.col->isTrigger;  // a field written marks the slot for reshaping
-  }
-  // A new body means new listeners: its contacts end here, with the old ones told, and
-  // those that still count enter again in this pass.
-  GameObject* body = find_body(S.go);
-  if (body != H.body) {
-    while (!S.pairs.empty()) end_pair(S.pairs.back().pair);
-    H.body = body;
-  }
-  H.box = physics2d::bounds_of(H.shape);
+  else
+    reshape(s, rot, scale);
+  // A new body means new listeners.
+  GameObject* body = bodies_.empty() ? S.go : find_body(S.go);
+  if (body != H.body) rebody(s, body);
+  H.box = physics2d::box_around(H.shape.center, S.extents);
   H.valid = physics2d::aabb_finite(H.box);
   grid_.update(s, H.box);
 }
@@ -309,7 +321,7 @@ void Physics2D::sync() {
   dirty_.clear();
 }
 
-void Physics2D::touch(uint32_t s, uint32_t o) {
+bool Physics2D::seen(uint32_t s, uint32_t o) {
   // The mover's own list when it is short: it is at hand, where the candidate's slot may
   // not be. Otherwise the shorter of the two: an area over many colliders (the view) has a
   // long one.
@@ -319,9 +331,13 @@ void Physics2D::touch(uint32_t s, uint32_t o) {
   for (const Link& l : from_s ? mine : slots_[o].pairs) {
     if (l.other == other) {
       marks_[l.pair].seen = pass_;
-      return;
+      return true;
     }
   }
+  return false;
+}
+
+void Physics2D::make_pair(uint32_t s, uint32_t o) {
   uint32_t p;
   if (!free_pairs_.empty()) {
     p = free_pairs_.back();
@@ -462,14 +478,29 @@ void Physics2D::on_contacts(Engine&) {
     if (H.dirty) refresh(s);
     H.tested = pass_;
     if (!H.valid) continue;  // also a freed slot
-    grid_.query_own(s, H.box, memo_[s], [&](uint32_t o) {
-      if (o == s) return;
+    auto touching = [&](uint32_t o) {
+      if (o == s) return false;
       const Hot& O = hot_[o];
-      if (O.checking && O.tested != pass_) return;
-      if (!(H.trigger || O.trigger) || H.body == O.body || !O.valid) return;
-      if (physics2d::aabb_overlap(H.box, O.box) && physics2d::overlap(H.shape, O.shape))
-        touch(s, o);
+      if (O.checking && O.tested != pass_) return false;
+      if (!(H.trigger || O.trigger) || H.body == O.body || !O.valid) return false;
+      return physics2d::aabb_overlap(H.box, O.box) && physics2d::overlap(H.shape, O.shape);
+    };
+    // The kept query meets the candidates in an order of its own; a new pair is made at
+    // once only where the order cannot show. Two or more new ones are made in the order a
+    // fresh query meets them, since that order numbers them and hands out their enters.
+    uint32_t made = kNone;
+    bool more = false;
+    grid_.query_kept(s, H.box, memo_[s], [&](uint32_t o) {
+      if (!touching(o) || seen(s, o)) return;
+      more = made != kNone;
+      made = o;
     });
+    if (more)
+      grid_.query_own(s, H.box, memo_[s], [&](uint32_t o) {
+        if (touching(o) && !seen(s, o)) make_pair(s, o);
+      });
+    else if (made != kNone)
+      make_pair(s, made);
   }
   for (uint32_t s : check_) {
     if (!slots_[s].col) continue;

@@ -260,6 +260,7 @@ class Physics2D final : public EngineSystem {
     Vec2 lever;
     Quat rot;
     Vec3 scale;
+    Vec2 extents;  // of the box around the shape, which a translation keeps
     bool reshape = true;  // new, or a field changed: built whole at the next refresh
   };
   static_assert(sizeof(Slot) == 128 && offsetof(Slot, go) + sizeof(GameObject*) <= 64);
@@ -301,9 +302,14 @@ class Physics2D final : public EngineSystem {
   // on this pass's list to check, while their records are at hand.
   void take_moves(bool queue);
   void refresh(uint32_t s);  // shape, flags, body and grid place read again
+  // The shape built whole for the object's world rotation and scale.
+  void reshape(uint32_t s, const Quat& rot, const Vec3& scale);
+  void rebody(uint32_t s, GameObject* body);  // its contacts end: new listeners
   void sync();               // both, for every dirty collider
   GameObject* find_body(GameObject* go) const;
-  void touch(uint32_t s, uint32_t o);
+  // Whether the two stand in a contact; if so it is marked as seen in this pass.
+  bool seen(uint32_t s, uint32_t o);
+  void make_pair(uint32_t s, uint32_t o);
   void end_pair(uint32_t p);
   void queue_leave(Collider2D* other, GameObject* go, GameObject* body);
   void flush_leaves();

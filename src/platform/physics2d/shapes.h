@@ -45,17 +45,18 @@ struct WorldShape {
   static WorldShape box(Vec2 c, Vec2 half, Vec2 axis) { return {Box, c, half, axis}; }
 };
 
-inline Aabb bounds_of(const WorldShape& s) {
-  float ex, ey;
-  if (s.kind == WorldShape::Circle) {
-    ex = ey = s.half.x;
-  } else {
-    float c = std::fabs(s.axis.x), sn = std::fabs(s.axis.y);
-    ex = c * s.half.x + sn * s.half.y;
-    ey = sn * s.half.x + c * s.half.y;
-  }
-  return {s.center.x - ex, s.center.y - ey, s.center.x + ex, s.center.y + ey};
+// Half the width and height of the box around the shape: they stay while it only moves.
+inline Vec2 extents_of(const WorldShape& s) {
+  if (s.kind == WorldShape::Circle) return {s.half.x, s.half.x};
+  float c = std::fabs(s.axis.x), sn = std::fabs(s.axis.y);
+  return {c * s.half.x + sn * s.half.y, sn * s.half.x + c * s.half.y};
 }
+
+inline Aabb box_around(Vec2 center, Vec2 ext) {
+  return {center.x - ext.x, center.y - ext.y, center.x + ext.x, center.y + ext.y};
+}
+
+inline Aabb bounds_of(const WorldShape& s) { return box_around(s.center, extents_of(s)); }
 
 namespace detail {
 

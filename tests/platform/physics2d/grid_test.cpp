@@ -203,4 +203,64 @@ TEST_F(GridVsScan, KeptOwnQueryMatchesAFreshOneInOrder) {
   }
 }
 
+// The kept query in its own order (the walk of the mover's kept cells) must hand out the
+// same set as a fresh query while anything in those cells changes: neighbours stepping in,
+// out and about inside them, leaving and coming back, a crowd too large to keep, a change
+// of cell size.
+TEST_F(GridVsScan, KeptQueryMatchesAFreshOneAsASet) {
+  Grid g(8);
+  Model m;
+  for (uint32_t id = 0; id < 300; ++id) {
+    const bool crowd = id >= 280;  // one cell with more than a memo holds
+    const float cx = crowd ? uni(2, 6) : uni(-30, 30), cy = crowd ? uni(2, 6) : uni(-30, 30);
+    const float h = crowd ? 0.5f : uni(0.3f, 2.5f);
+    m.boxes[id] = {cx - h, cy - h, cx + h, cy + h};
+    g.insert(id, m.boxes[id]);
+  }
+  constexpr uint32_t kMovers = 40;
+  std::vector<Grid::Memo> memo(kMovers);
+  std::vector<std::pair<float, float>> vel(kMovers);
+  for (auto& v : vel) v = {uni(-0.4f, 0.4f), uni(-0.4f, 0.4f)};
+  auto step = [&](uint32_t id, float dx, float dy) {
+    Aabb& b = m.boxes[id];
+    b = {b.x0 + dx, b.y0 + dy, b.x1 + dx, b.y1 + dy};
+    g.update(id, b);
+  };
+  for (int frame = 0; frame < 300; ++frame) {
+    for (uint32_t id = 0; id < kMovers; ++id) step(id, vel[id].first, vel[id].second);
+    // Standing neighbours nudged: mostly inside their kept boxes, now and then past them.
+    for (int k = 0; k < 5; ++k) {
+      uint32_t id = std::uniform_int_distribution<uint32_t>(kMovers, 299)(rng);
+      if (m.boxes.count(id)) step(id, uni(-1.5f, 1.5f), uni(-1.5f, 1.5f));
+    }
+    if (frame % 5 == 2) {
+      uint32_t id = std::uniform_int_distribution<uint32_t>(kMovers, 299)(rng);
+      g.remove(id);
+      m.boxes.erase(id);
+      if (frame % 3) {
+        const float cx = uni(-30, 30), cy = uni(-30, 30);
+        m.boxes[id] = {cx - 1, cy - 1, cx + 1, cy + 1};
+        g.insert(id, m.boxes[id]);
+      }
+    }
+    if (frame == 150) g.set_cell_size(5);
+    for (uint32_t id = 0; id < kMovers; ++id) {
+      const Aabb q = m.boxes[id];
+      std::vector<uint32_t> kept, fresh;
+      g.query_kept(id, q, memo[id], [&](uint32_t o) { kept.push_back(o); });
+      g.query(q, [&](uint32_t o) { fresh.push_back(o); });
+      auto touching = [&](std::vector<uint32_t> v) {
+        for (uint32_t o : v) EXPECT_TRUE(m.boxes.count(o)) << "gone, yet found: " << o;
+        std::erase_if(v, [&](uint32_t o) { return !aabb_overlap(m.boxes.at(o), q); });
+        std::sort(v.begin(), v.end());
+        return v;
+      };
+      const auto set = touching(kept);
+      ASSERT_TRUE(std::adjacent_find(set.begin(), set.end()) == set.end())
+          << "twice, frame " << frame << " mover " << id;
+      ASSERT_EQ(set, touching(fresh)) << "frame " << frame << " mover " << id;
+    }
+  }
+}
+
 }  // namespace
