@@ -106,7 +106,7 @@ class Component : public Object {
   friend class SceneBuilder;
   friend class GameObject;
   friend class UpdateList;
-  template <void (*Tick)(Component*)>
+  template <void (*Tick)(Component*), bool MayDrop>
   friend void detail::run_updates(UpdateList&, std::size_t, std::size_t);
   // The flags first, in what the base object leaves over: a component without fields of
   // its own is 56 bytes, and one with a few fits a cache line, which the update pass reads.
@@ -145,24 +145,44 @@ constexpr uint8_t contact_hooks_of(void (E::*)(Collider2D&), void (S::*)(Collide
          (std::is_same_v<X, Component> ? 0 : kHearsExit);
 }
 
+// Whether a type's update may be the base one, which marks the component as having no
+// frame tick: `&T::update` names the class that declares it last.
+template <class X>
+constexpr bool may_be_base_update(void (X::*)()) {
+  return std::is_same_v<X, Component>;
+}
+
 // Step 3 over updaters [i, end): each whose byte is set, by Tick (a run's own type's
 // direct call, or the virtual call over a mixed stretch). Its bytes and pointers are read
 // again after each call, which may add updaters (the vectors grow) or switch a later one
-// on or off.
-template <void (*Tick)(Component*)>
+// on or off. MayDrop: Tick may be the base update (a type that overrides it never
+// marks itself, so its loop need not look).
+template <void (*Tick)(Component*), bool MayDrop>
 void run_updates(UpdateList& l, std::size_t i, std::size_t end) {
-  // Each component lives in a block of its own, so those ahead are fetched early.
+  const auto tick = [&l](std::size_t at) {
+    Component* c = l.items_[at];
+    Tick(c);
+    if constexpr (MayDrop)
+      if (c->no_update_) [[unlikely]]
+        l.drop(at);
+  };
+  // Each component lives in a block of its own, so those ahead are fetched early; short of
+  // the last kAhead, without asking whether there is one (the list only grows in a pass).
   constexpr std::size_t kAhead = 8;
+  for (const std::size_t far = end > kAhead ? end - kAhead : 0; i < far; ++i) {
+    if (!l.ready_[i]) [[unlikely]] {
+      i = l.past_idle(i, end);
+      continue;
+    }
+    __builtin_prefetch(l.items_[i + kAhead]);
+    tick(i);
+  }
   for (; i < end; ++i) {
     if (!l.ready_[i]) {
       i = l.past_idle(i, end);
       continue;
     }
-    if (i + kAhead < end) __builtin_prefetch(l.items_[i + kAhead]);
-    Component* c = l.items_[i];
-    Tick(c);
-    if (c->no_update_) [[unlikely]]
-      l.drop(i);
+    tick(i);
   }
 }
 }  // namespace detail
@@ -189,8 +209,10 @@ bool register_component(const char* name) {
   static void eng_tick(::eng::Component* c) { static_cast<Type*>(c)->Type::update(); } \
   ::eng::UpdateRunner update_runner() const override {                    \
     /* A subclass without this macro may tick differently: it takes the virtual call. */ \
-    return typeid(*this) == typeid(Type) ? &::eng::detail::run_updates<&Type::eng_tick> \
-                                         : nullptr;                       \
+    return typeid(*this) == typeid(Type)                                  \
+               ? &::eng::detail::run_updates<&Type::eng_tick,             \
+                     ::eng::detail::may_be_base_update(&Type::update)>    \
+               : nullptr;                                                 \
   }
 
 // Lets scene data name the type. Put it in the type's .cpp file.

@@ -32,6 +32,11 @@ static_assert(sizeof(RoutineRec) <= 64);
 
 Engine* Engine::current_ = nullptr;
 
+std::size_t detail::next_system_slot() {
+  static std::size_t next = 0;
+  return next++;
+}
+
 namespace {
 constexpr double kNever = std::numeric_limits<double>::infinity();
 // Game time is a sum of float frame times; a wait that should end on a frame must not
@@ -85,7 +90,7 @@ Engine::~Engine() {
   for (auto& c : components_)
     if (c) c->routines_ = nullptr;
   systems_.clear();
-  system_index_.clear();
+  system_slots_.clear();
   for (auto& o : objects_) {
     for (auto& c : o->components_)
       if (c->alive()) c->mark_dead();
@@ -422,18 +427,29 @@ void Engine::Waiting::set_from(RoutineRec* r) {
 }
 
 void Engine::wait_again(RoutineRec* rec) {
-  (rec->wake_time == -kNever ? frame_waits_.emplace_back() : timed_waits_.emplace_back())
-      .set_from(rec);
-  if (rec->wake_time != -kNever) next_timed_wake_ = std::min(next_timed_wake_, rec->wake_time);
+  if (rec->wake_time == -kNever) {
+    note_frame_wait(rec->seq);
+    frame_waits_.emplace_back().set_from(rec);
+    return;
+  }
+  timed_waits_.emplace_back().set_from(rec);
+  next_timed_wake_ = std::min(next_timed_wake_, rec->wake_time);
 }
 
 void Engine::wait_again(const Waiting& w) {
   if (w.wake_time == -kNever) {
+    note_frame_wait(w.seq);
     frame_waits_.push_back(w);
     return;
   }
   timed_waits_.push_back(w);
   next_timed_wake_ = std::min(next_timed_wake_, w.wake_time);
+}
+
+// Usually a new frame wait is of the routine started last. One started inside another's
+// first step waits before it, and one that a failed pass puts back comes after younger ones.
+void Engine::note_frame_wait(uint64_t seq) {
+  if (!frame_waits_.empty() && frame_waits_.back().seq > seq) frame_waits_in_order_ = false;
 }
 
 void Engine::stop_routines(Component* owner, std::string_view name, bool all) {
@@ -484,26 +500,42 @@ size_t Engine::routine_count() const {
 // this frame's updates waits like one resumed last frame, but only from the next frame on.
 void Engine::take_due_routines() {
   due_.clear();
-  size_t kept = 0;
-  // Usually every frame wait is due (none was started in this frame's updates): then the
-  // lists trade places instead of copying.
-  if (std::all_of(frame_waits_.begin(), frame_waits_.end(),
-                  [this](const Waiting& w) { return w.wake_frame <= frame_; })) {
-    due_.swap(frame_waits_);
+  // A closure, not a function pointer, so the checks and sorts inline the comparison.
+  const auto started_earlier = [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; };
+  if (frame_waits_in_order_) {
+    // Those that began to wait in this frame were started in it, after every due one, so
+    // they are the last ones: usually there are none, and the lists trade places instead
+    // of copying.
+    size_t due = frame_waits_.size();
+    while (due > 0 && frame_waits_[due - 1].wake_frame > frame_) --due;
+    if (due == frame_waits_.size()) {
+      due_.swap(frame_waits_);
+    } else {
+      const auto cut = frame_waits_.begin() + static_cast<std::ptrdiff_t>(due);
+      due_.assign(frame_waits_.begin(), cut);
+      frame_waits_.erase(frame_waits_.begin(), cut);
+    }
+    assert(std::is_sorted(due_.begin(), due_.end(), started_earlier));
+    assert(std::all_of(due_.begin(), due_.end(),
+                       [this](const Waiting& w) { return w.wake_frame <= frame_; }));
   } else {
+    size_t kept = 0;
     for (const Waiting& w : frame_waits_)
       if (w.wake_frame <= frame_)
         due_.push_back(w);
       else
         frame_waits_[kept++] = w;
     frame_waits_.resize(kept);
+    frame_waits_in_order_ = std::is_sorted(frame_waits_.begin(), frame_waits_.end(), started_earlier);
+    if (!std::is_sorted(due_.begin(), due_.end(), started_earlier))
+      std::sort(due_.begin(), due_.end(), started_earlier);
   }
   const size_t frames_due = due_.size();
   const double now = time_ + kTimeSlack;
   // The timed waits are looked through only on frames where the earliest may be due.
   if (next_timed_wake_ <= now) {
     double next = kNever;
-    kept = 0;
+    size_t kept = 0;
     for (const Waiting& w : timed_waits_) {
       if (w.wake_time <= now && w.wake_frame <= frame_) {
         due_.push_back(w);
@@ -515,14 +547,10 @@ void Engine::take_due_routines() {
     timed_waits_.resize(kept);
     next_timed_wake_ = next;
   }
-  // Each part is mostly in start order already: the waits of routines resumed together
-  // begin in start order; a routine started in the frame ticks or inside another's step
-  // comes later.
-  // A closure, not a function pointer, so the checks and sorts inline the comparison.
-  const auto started_earlier = [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; };
+  // The timed part is mostly in start order already: the waits of routines resumed
+  // together begin in start order; a routine started in the frame ticks or inside
+  // another's step comes later.
   auto mid = due_.begin() + static_cast<std::ptrdiff_t>(frames_due);
-  if (!std::is_sorted(due_.begin(), mid, started_earlier))
-    std::sort(due_.begin(), mid, started_earlier);
   if (!std::is_sorted(mid, due_.end(), started_earlier))
     std::sort(mid, due_.end(), started_earlier);
   std::inplace_merge(due_.begin(), mid, due_.end(), started_earlier);
@@ -530,23 +558,29 @@ void Engine::take_due_routines() {
 
 void Engine::run_routines() {
   take_due_routines();
-  // Nothing is freed while due_ is walked; a routine resumed now waits in the lists again.
-  // One that waits a frame again keeps its place: due_[0, kept) are those, in start order,
-  // and become the frame waits, before any that began to wait meanwhile.
+  // Nothing is freed while due_ is walked, and nothing but this loop touches it; a routine
+  // resumed now waits in the lists again. One that waits a frame again keeps its place:
+  // due_[0, kept) are those, in start order, and become the frame waits, before any that
+  // began to wait meanwhile.
   in_routine_pass_ = true;
+  Waiting* const due = due_.data();
+  const size_t n = due_.size();
   size_t i = 0, kept = 0;
   try {
     // Each record and coroutine frame is a heap block of its own: fetch those ahead early.
     constexpr size_t kAhead = 8;
-    for (; i < due_.size(); ++i) {
-      if (i + kAhead < due_.size()) {
-        __builtin_prefetch(due_[i + kAhead].rec);
-        __builtin_prefetch(due_[i + kAhead].frame);
+    for (; i < n; ++i) {
+      if (i + kAhead < n) {
+        __builtin_prefetch(due[i + kAhead].rec);
+        __builtin_prefetch(due[i + kAhead].frame);
       }
-      RoutineRec* rec = due_[i].rec;
+      RoutineRec* rec = due[i].rec;
       switch (resume(rec)) {
         case WaitKind::Frame:
-          due_[kept++].set_from(rec);
+          // The record, its place in start order and its frame are the same as before.
+          if (kept != i) due[kept] = due[i];
+          due[kept].wake_time = -kNever;
+          due[kept++].wake_frame = rec->wake_frame;
           break;
         case WaitKind::Seconds:
           wait_again(rec);
@@ -565,8 +599,13 @@ void Engine::run_routines() {
   }
   in_routine_pass_ = false;
   due_.resize(kept);
+  // Those that began to wait a frame during the pass (or in this frame's updates) were
+  // started after every one kept.
+  const bool in_order = frame_waits_in_order_ && (kept == 0 || frame_waits_.empty() ||
+                                                  due_[kept - 1].seq < frame_waits_.front().seq);
   if (!frame_waits_.empty()) due_.insert(due_.end(), frame_waits_.begin(), frame_waits_.end());
   frame_waits_.swap(due_);
+  frame_waits_in_order_ = in_order;
   due_.clear();
 }
 

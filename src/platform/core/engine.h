@@ -26,7 +26,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -36,6 +35,18 @@
 namespace eng {
 
 class Engine;
+
+namespace detail {
+std::size_t next_system_slot();
+// Each system type's place in every engine's table of systems, given on its first use:
+// the frame's many lookups (sounds asking for the mixer, controls for the screen) index
+// a vector instead of searching a map.
+template <class S>
+std::size_t system_slot() {
+  static const std::size_t slot = next_system_slot();
+  return slot;
+}
+}  // namespace detail
 
 // A per-engine service with hooks into the frame (physics, input, audio, drawing).
 class EngineSystem {
@@ -149,18 +160,14 @@ class Engine {
   // ---- systems
   template <class S>
   S& system() {
-    auto it = system_index_.find(typeid(S));
-    if (it != system_index_.end()) return *static_cast<S*>(it->second);
-    auto s = std::make_unique<S>(*this);
-    S* p = s.get();
-    system_index_[typeid(S)] = p;
-    systems_.push_back(std::move(s));
-    return *p;
+    if (S* s = find_system<S>()) [[likely]]
+      return *s;
+    return make_system<S>();
   }
   template <class S>
   S* find_system() const {
-    auto it = system_index_.find(typeid(S));
-    return it == system_index_.end() ? nullptr : static_cast<S*>(it->second);
+    const std::size_t slot = detail::system_slot<S>();
+    return slot < system_slots_.size() ? static_cast<S*>(system_slots_[slot]) : nullptr;
   }
 
   // ---- the end
@@ -255,9 +262,21 @@ class Engine {
   [[noreturn, gnu::cold, gnu::noinline]] void fail(RoutineRec* rec);
   void wait_again(RoutineRec* rec);  // into the list of what it waits on now
   void wait_again(const Waiting& w);
+  void note_frame_wait(uint64_t seq);  // before a frame wait of that routine is added
   void take_due_routines();
   void unload_scene();
   void note_moved(GameObject* o);
+  template <class S>
+  [[gnu::noinline]] S& make_system() {
+    auto s = std::make_unique<S>(*this);
+    S* p = s.get();
+    // Its constructor may have made other systems: the table grows after it.
+    const std::size_t slot = detail::system_slot<S>();
+    if (system_slots_.size() <= slot) system_slots_.resize(slot + 1, nullptr);
+    system_slots_[slot] = p;
+    systems_.push_back(std::move(s));
+    return *p;
+  }
   void attach_root(GameObject* o);
   void detach(GameObject* o);
 
@@ -290,6 +309,8 @@ class Engine {
   std::vector<Waiting> timed_waits_;
   double next_timed_wake_ = std::numeric_limits<double>::infinity();  // at most the earliest
   std::vector<Waiting> due_;
+  // While set, the frame waits are known to be in start order (see note_frame_wait).
+  bool frame_waits_in_order_ = true;
   uint64_t routines_started_ = 0;
   bool routines_dirty_ = false;
   bool in_routine_pass_ = false;
@@ -308,7 +329,7 @@ class Engine {
   uint64_t watched_changes_[kWatchChannels] = {};
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;
-  std::map<std::type_index, EngineSystem*> system_index_;
+  std::vector<EngineSystem*> system_slots_;  // by detail::system_slot<S>(), null where none
   bool draw_requested_ = false, draw_every_frame_ = false;
 };
 

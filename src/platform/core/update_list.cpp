@@ -36,7 +36,7 @@ void tick_virtual(Component* c) { c->update(); }
 
 // Updaters [i, end) with virtual calls: the same loop as a run's.
 void UpdateList::run_mixed(std::size_t i, std::size_t end) {
-  detail::run_updates<&tick_virtual>(*this, i, end);
+  detail::run_updates<&tick_virtual, true>(*this, i, end);
 }
 
 void UpdateList::run() {

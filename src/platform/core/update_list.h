@@ -23,7 +23,7 @@ class UpdateList;
 using UpdateRunner = void (*)(UpdateList&, std::size_t begin, std::size_t end);
 
 namespace detail {
-template <void (*Tick)(Component*)>
+template <void (*Tick)(Component*), bool MayDrop>
 void run_updates(UpdateList& list, std::size_t i, std::size_t end);
 }  // namespace detail
 
@@ -49,7 +49,7 @@ class UpdateList {
   static constexpr std::size_t kRunMin = 32;
 
  private:
-  template <void (*Tick)(Component*)>
+  template <void (*Tick)(Component*), bool MayDrop>
   friend void detail::run_updates(UpdateList&, std::size_t, std::size_t);
 
   // Updaters [begin, end) are all of one exact type, walked by `run`.

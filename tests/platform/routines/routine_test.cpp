@@ -50,6 +50,14 @@ struct Runner : eng::Component {
       log.push_back("nest@" + std::to_string(engine().frame()));
     }
   }
+  // From its first resume on, starts "kid" in a step of step 4.
+  Routine Spawner() {
+    for (bool started = false;; started = true) {
+      co_await eng::next_frame();
+      log.push_back("s@" + std::to_string(engine().frame()));
+      if (!started) start_routine("kid", Frames("kid"));
+    }
+  }
   // A routine started by the frame tick of this frame, before step 4.
   int64_t start_in_update_at = -1;
   void update() override {
@@ -216,6 +224,18 @@ TEST_F(Routines, ThoseNotReachedInAFailedFrameResumeInTheNext) {
   EXPECT_EQ(r->log, (Log{"t:0", "before"}));
   frames(1);
   EXPECT_EQ(r->log, (Log{"t:0", "before", "f@2", "t:1"}));
+}
+
+TEST_F(Routines, AfterAFailedFrameTheNextResumesInStartOrder) {
+  r->start_routine("s", r->Spawner());  // starts "kid" before the failure, which waits
+  r->mode = Runner::Mode::Throw;
+  r->start_routine("rude", r->Rude());
+  r->start_routine("f", r->Frames("f"));
+  EXPECT_THROW(e.step(0.1f), eng::RoutineError);
+  EXPECT_EQ(r->log, (Log{"s@1", "before"}));
+  // "kid" began to wait first, but it was started last.
+  frames(2);
+  EXPECT_EQ(r->log, (Log{"s@1", "before", "s@2", "f@2", "kid@2", "s@3", "f@3", "kid@3"}));
 }
 
 struct MidStep {
