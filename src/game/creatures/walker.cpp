@@ -1,6 +1,8 @@
 #include "game/creatures/walker.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "game/audio/audio_manager.h"
 #include "game/snake/snek_head.h"
@@ -13,6 +15,18 @@ int creature_range(int a, int b) {
   return a - e.random_range(0, a - b);
 }
 
+namespace {
+
+// The same float to the bit: -0 and 0 differ.
+bool same_bits(float a, float b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
+}  // namespace
+
 float creature_dt() { return eng::Engine::current().delta_time(); }
 
 bool snake_in_burrow() {
@@ -20,12 +34,22 @@ bool snake_in_burrow() {
   return sh && sh->inburrow;
 }
 
+// LP's world position as its own refresh would work it out, from its parent's world
+// values by the same sums, so to the bit, but without refreshing LP itself: its world
+// rotation and scale are read by nobody in a frame, and the creature's next step or turn
+// would make it dirty again anyway.
+eng::Vec3 Walker::heading_point() const {
+  const eng::GameObject& lp = *LP.get();
+  const eng::GameObject* parent = lp.parent();
+  return parent ? parent->transform_point(lp.local_position()) : lp.position();
+}
+
 void Walker::face() {
-  if (LP) look_along(LP->position() - game_object().position());
+  if (LP) look_along(heading_point() - game_object().position());
 }
 
 void Walker::NMove() {
-  if (LP) step_towards(LP->position(), moveSpeed * engine().delta_time());
+  if (LP) step_towards(heading_point(), moveSpeed * engine().delta_time());
 }
 
 void Walker::turn_pivot() {
@@ -52,10 +76,15 @@ void Walker::random_heading(int& which, bool keep_heading) {
 
 void Walker::look_along(eng::Vec3 d) {
   if (d.x == 0.f && d.y == 0.f) return;
-  const float deg = std::atan2(-d.x, d.y) * eng::kRad2Deg;
-  const eng::Quat to = eng::Quat::z_rotation(deg);
+  // The turn is a function of d alone, so the same bits give the same turn; compared as
+  // bits, since -0 and 0 (equal as floats) turn to quaternions whose zeros differ in sign.
+  if (!same_bits(d.x, look_x_) || !same_bits(d.y, look_y_)) {
+    look_x_ = d.x;
+    look_y_ = d.y;
+    look_to_ = eng::Quat::z_rotation(std::atan2(-d.x, d.y) * eng::kRad2Deg);
+  }
   eng::GameObject& g = game_object();
-  if (!(g.rotation() == to)) g.set_rotation(to);
+  if (!(g.rotation() == look_to_)) g.set_rotation(look_to_);
 }
 
 void Walker::step_towards(eng::Vec3 target, float delta) {

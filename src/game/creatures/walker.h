@@ -70,10 +70,20 @@ class Walker : public VoiceHolder {
   void play_on_slot(Voice kind, int clip, float volume = -1);
 
  private:
+  // LP's world position; LP must be set.
+  eng::Vec3 heading_point() const;
+
   // The pivot's rotation after the last turn, and the heading it was turned to.
   eng::Quat pivot_set_{0, 0, 0, 0};
   float pivot_lrot_ = 0;
   eng::AnimParamSlot is_moving_;
+  // The last direction look_along worked a turn out of, bit for bit, and that turn. A
+  // walk on a steady course hands it the same vector frame after frame: the heading
+  // point's offset is rounded to the grid of the creature's position the same way at
+  // every step, so 9 in 10 looks find it (in the creature benchmark). (0, 0) is never
+  // looked up, so it stands for none.
+  float look_x_ = 0, look_y_ = 0;
+  eng::Quat look_to_{};
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 // The state machine's change operation with its re-entry, the heading pivot and the
 // movement operations, and the creatures' random draws.
+#include <cstring>
 #include <set>
 
 #include "creature_world.h"
@@ -116,6 +117,79 @@ TEST_F(CreatureStates, MovementOperations) {
   g.set_rotation(eng::Quat::z_rotation(30));
   m->face();
   EXPECT_NEAR(g.euler_angles().z, 30.f, 1e-3f);
+}
+
+// A look reuses the turn of the last direction it was given: it must leave the creature
+// turned bit for bit as a fresh look would, for the same vector again, for the other zero
+// (equal as floats, not as turns), and after a turn made from outside.
+TEST_F(CreatureStates, AReusedLookTurnsAsAFreshOne) {
+  Mouse* m = live(make<Mouse>("Mouse", {0, 0, 0}));
+  eng::GameObject& g = m->game_object();
+  eng::GameObject* fresh = e.create_object("Fresh");
+  const float none = 1000;
+  struct Step {
+    Vec3 d;
+    float outside;  // a turn from outside before the look, in degrees; `none`
+  };
+  const Step steps[] = {
+      {{1, 2, 0}, none},     {{1, 2, 0}, none},   {{1, 2, 0}, 40},   {{0.f, 1, 0}, none},
+      {{-0.f, 1, 0}, 15},    {{-0.f, 1, 0}, none}, {{0.f, 1, 0}, -90}, {{-3, -0.5f, 0}, none},
+      {{1, 2, 0}, none},     {{1, 2, 0}, 40},
+  };
+  auto same_bits = [](eng::Quat a, eng::Quat b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.d.x << ", " << s.d.y << " after " << s.outside);
+    if (s.outside != none) {
+      g.set_rotation(eng::Quat::z_rotation(s.outside));
+      fresh->set_rotation(eng::Quat::z_rotation(s.outside));
+    }
+    m->look_along(s.d);
+    const eng::Quat to = eng::Quat::z_rotation(std::atan2(-s.d.x, s.d.y) * eng::kRad2Deg);
+    if (!(fresh->rotation() == to)) fresh->set_rotation(to);
+    EXPECT_TRUE(same_bits(g.rotation(), fresh->rotation()));
+  }
+}
+
+// face() and NMove() work out where the heading point stands without refreshing it: the
+// creature must end where it would reading the point's own world position, to the bit,
+// under a parent, with scales and turns that round.
+TEST_F(CreatureStates, TheHeadingPointIsReadToTheBit) {
+  struct Case {
+    const char* what;
+    void (Mouse::*op)();
+  };
+  for (Case c : {Case{"face", &Mouse::face}, Case{"NMove", &Mouse::NMove}}) {
+    SCOPED_TRACE(c.what);
+    eng::GameObject* holder = e.create_object("Holder");
+    holder->set_position({3.1f, -7.3f, 0});
+    holder->set_rotation(eng::Quat::z_rotation(11.3f));
+    holder->set_local_scale({1.3f, 0.7f, 1});
+    Mouse* twins[2];
+    for (Mouse*& m : twins) {
+      m = live(make<Mouse>("Mouse", {0, 0, 0}));
+      m->game_object().set_parent(holder, false);
+      m->game_object().set_local_position({41.7f, -13.9f, 0});
+      m->game_object().set_local_rotation(eng::Quat::z_rotation(-71.9f));
+      m->CP->set_local_rotation(eng::Quat::z_rotation(133.3f));
+      m->LP->set_local_position({0.3f, 2.1f, 0});
+      m->moveSpeed = 6;
+    }
+    Mouse* ref = twins[0];
+    Mouse* m = twins[1];
+    eng::GameObject& g = ref->game_object();
+    const Vec3 lp = ref->LP->position();
+    if (c.op == &Mouse::face) {
+      ref->look_along(lp - g.position());
+    } else {
+      ref->step_towards(lp, ref->moveSpeed * e.delta_time());
+    }
+    (m->*c.op)();
+    const Vec3 p = m->game_object().position(), want_p = g.position();
+    const eng::Quat r = m->game_object().rotation(), want_r = g.rotation();
+    EXPECT_EQ(std::memcmp(&p, &want_p, sizeof p), 0);
+    EXPECT_EQ(std::memcmp(&r, &want_r, sizeof r), 0);
+    e.destroy(holder);
+  }
 }
 
 TEST_F(CreatureStates, DrawsAreWholeNumbersAndMayCountDown) {
