@@ -1,5 +1,8 @@
 #include "game/snake/cover.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "game/snake/snek_head.h"
 
 namespace game {
@@ -17,6 +20,7 @@ void GrassC::on_trigger_exit(eng::Collider2D& other) {
 }
 
 void Sniff::start() {
+  first_ = game_object().get_component<Sniff>() == this;
   transcale = 1;
   if (!test) start_routine("Speeg", Speeg());
 }
@@ -28,10 +32,25 @@ void Sniff::on_enable() {
 }
 
 void Sniff::update() {
-  eng::GameObject& g = game_object();
-  g.set_local_scale({transcale, transcale, g.local_scale().z});
+  // A mark's size changes every five seconds; on the frames between, its object is left
+  // unread unless something else has touched a held scale since.
+  if (!held_ || std::bit_cast<uint32_t>(transcale) != std::bit_cast<uint32_t>(held_at_) ||
+      seen_ != static_cast<uint32_t>(engine().released_scales()))
+    write_scale();
   SnekHead* sh = SnekHead::sh.get();
   if (sh && sh->toggle && sp) sp->set_enabled(sh->On);
+}
+
+void Sniff::write_scale() {
+  eng::GameObject& g = game_object();
+  const eng::Vec3 s{transcale, transcale, g.local_scale().z};
+  if (!first_) {
+    g.set_local_scale(s);
+    return;
+  }
+  seen_ = static_cast<uint32_t>(engine().released_scales());
+  held_ = g.hold_local_scale(s);
+  held_at_ = transcale;
 }
 
 eng::Routine Sniff::Speeg() {

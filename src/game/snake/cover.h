@@ -45,6 +45,18 @@ class Sniff : public eng::Component {
   void on_enable() override;
   void update() override;
   eng::Routine Speeg();
+
+ private:
+  void write_scale();
+
+  // The scale its object holds for it (GameObject::hold_local_scale): while the size and
+  // the engine's count of released scales are those of the last write, writing again
+  // would change nothing, and the frame tick does not read the object. Only the first
+  // mark on an object holds; a second writes every frame as before.
+  bool first_ = false;
+  bool held_ = false;
+  float held_at_ = 0;
+  uint32_t seen_ = 0;
 };
 
 }  // namespace game

@@ -350,6 +350,12 @@ const std::vector<GameObject*>& Engine::take_moved() {
   // The two lists trade places, so neither grows again every frame.
   taken_.clear();
   taken_.swap(moved_);
+  // Dead objects leave the list at the sweep; until one dies again every one is alive,
+  // and their first lines (the life flag) need not be read.
+  if (!any_dead_) {
+    for (GameObject* o : taken_) o->queued_moved_ = false;
+    return taken_;
+  }
   size_t kept = 0;
   for (GameObject* o : taken_) {
     o->queued_moved_ = false;

@@ -204,6 +204,11 @@ class Engine {
     for (int i = 0; i < kWatchChannels; ++i) watched_changes_[i] += channels >> i & 1;
   }
 
+  // Counts every release of a scale an object held for a writer (see
+  // GameObject::hold_local_scale); a writer that finds it unchanged need not write again.
+  uint64_t released_scales() const { return released_scales_; }
+  void note_released_scale() { ++released_scales_; }
+
   // Routine bookkeeping (used by Component).
   void start_routine(Component* owner, std::string_view name, Routine r);
   void stop_routines(Component* owner, std::string_view name, bool all);
@@ -327,6 +332,7 @@ class Engine {
   std::vector<GameObject*> taken_;  // what take_moved handed out last; trades places with moved_
   uint64_t contact_listeners_made_ = 0;
   uint64_t watched_changes_[kWatchChannels] = {};
+  uint64_t released_scales_ = 0;
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::vector<EngineSystem*> system_slots_;  // by detail::system_slot<S>(), null where none

@@ -55,6 +55,7 @@ void GameObject::set_parent(GameObject* p, bool world_stays) {
   // then reads one line of the object.
   if (p == parent_ || !alive() || p == this || (p && is_ancestor_of(p)) || (p && !p->alive()))
     return;
+  release_scale();
   Vec3 wp;
   Quat wr;
   Vec3 ws;
@@ -111,6 +112,7 @@ Component* GameObject::get_component_by_type(std::string_view type_name) const {
 // ---- transform
 
 void GameObject::watch_transform(bool on) {
+  if (on) release_scale();
   watched_ = static_cast<int16_t>(watched_ + (on ? 1 : -1));
   // A dirty object watched from now on is not queued yet: the next walk from above must
   // reach it.
@@ -130,8 +132,15 @@ void GameObject::mark_transform_dirty() {
   for (GameObject* c : children_) c->mark_transform_dirty();
 }
 
+void GameObject::release_scale() const {
+  if (!held_scale_) return;
+  held_scale_ = false;
+  engine_->note_released_scale();
+}
+
 void GameObject::refresh_world() const {
   if (!world_dirty_) return;
+  release_scale();
   if (parent_) {
     parent_->refresh_world();
     parent_->walk_children_ = true;
@@ -156,10 +165,19 @@ void GameObject::set_local_rotation(Quat q) {
   mark_transform_dirty();
 }
 void GameObject::set_local_scale(Vec3 s) {
+  release_scale();
   // Scent marks write theirs every frame, mostly unchanged: a line only read is not
   // written back to memory.
   if (std::memcmp(&s, &local_scale_, sizeof s) != 0) local_scale_ = s;
   mark_transform_dirty();
+}
+
+bool GameObject::hold_local_scale(Vec3 s) {
+  if (std::memcmp(&s, &local_scale_, sizeof s) != 0) local_scale_ = s;
+  mark_transform_dirty();
+  // The same write again would then find the same bits and stop at the dirty flag.
+  held_scale_ = world_dirty_ && watched_ <= 0;
+  return held_scale_;
 }
 
 void GameObject::set_position(Vec3 p) {

@@ -57,6 +57,14 @@ class GameObject final : public Object {
   void set_local_rotation(Quat q);
   Vec3 local_scale() const { return local_scale_; }
   void set_local_scale(Vec3 s);
+  // For a component that writes the same scale every frame and would otherwise read this
+  // object each frame only to find nothing to do (a scent mark's fade): writes like
+  // set_local_scale, and returns true if writing the same scale again would change
+  // nothing, because the object is now dirty and unwatched. That holds, and the writer
+  // may leave the write out without reading the object, until the engine's
+  // released_scales() changes: any other write of a held object's scale, its refresh,
+  // re-parenting or watching counts there.
+  bool hold_local_scale(Vec3 s);
   Vec3 local_euler_angles() const { return local_rot_.euler_angles(); }
   void set_local_euler_angles(Vec3 e) { set_local_rotation(Quat::euler(e)); }
 
@@ -147,6 +155,7 @@ class GameObject final : public Object {
   void attach_component(std::unique_ptr<Component> c);
   void mark_transform_dirty();
   void refresh_world() const;
+  void release_scale() const;
 
   // The fields sit by what reads them together, in the object's four cache lines (it is
   // 256 bytes from the block store, which starts it on a line): its name; its tag, flags
@@ -180,6 +189,8 @@ class GameObject final : public Object {
   // sets it again (it reads this line anyway), and so does a child's being watched. A
   // child attached by set_parent is marked there, and a new one starts dirty.
   mutable bool walk_children_ : 1 = true;
+  // Set by hold_local_scale while the object is dirty, unwatched and at the held scale.
+  mutable bool held_scale_ : 1 = false;
   int16_t watched_ = 0;
   mutable Vec3 world_pos_{};
   mutable Quat world_rot_{};

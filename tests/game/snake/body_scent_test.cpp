@@ -171,6 +171,36 @@ TEST_F(Scent, ShownOnlyInTheScentView) {
   EXPECT_TRUE(s->sp->enabled());
 }
 
+// A mark's frame tick leaves its object unread while nothing has changed; a size written
+// from outside, a read of its world values or a second mark on the object must still see
+// the tick write the mark's own size back every frame.
+TEST_F(Scent, ItsSizeWrittenFromOutsideIsWrittenBackOnTheNextFrame) {
+  game::Sniff* s = mark(false);
+  eng::GameObject& g = s->game_object();
+  frames(3);
+  g.set_local_scale({3, 3, 2});
+  frames(1);
+  EXPECT_EQ(g.local_scale(), (eng::Vec3{1, 1, 2}));
+  (void)g.position();  // cleans it: the next tick makes it dirty again
+  frames(1);
+  s->transcale = 0.5f;  // a field written, as the scene data or a script may
+  frames(1);
+  EXPECT_EQ(g.lossy_scale(), (eng::Vec3{0.5f, 0.5f, 2}));
+  g.set_local_scale({3, 3, 2});
+  frames(1);
+  EXPECT_EQ(g.local_scale(), (eng::Vec3{0.5f, 0.5f, 2}));
+
+  // Two marks on one object: the later one's write lands last on every frame.
+  auto* second = g.add_component<game::Sniff>();
+  frames(2);
+  second->transcale = 0.25f;
+  frames(2);
+  EXPECT_EQ(g.local_scale().x, 0.25f);
+  s->transcale = 0.75f;
+  frames(1);
+  EXPECT_EQ(g.local_scale().x, 0.25f);
+}
+
 TEST_F(SnakeWorld, ScentButtonsSwitchTheView) {
   auto* bub1 = e.create_object("Bub1");
   auto* bub2 = e.create_object("Bub2");

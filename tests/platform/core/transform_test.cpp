@@ -169,4 +169,50 @@ TEST(TransformWalks, MatchThePlainModelOverRandomEdits) {
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) run_transform_ops(seed);
 }
 
+// A held scale (GameObject::hold_local_scale) stays held only while writing it again would
+// change nothing: every change that could make that write do something counts once.
+TEST(HeldScales, EveryChangeThatWouldMakeTheSameWriteCountCountsOnce) {
+  struct Case {
+    const char* what;
+    void (*change)(GameObject& g, GameObject& other);
+    bool releases;
+  };
+  const Case cases[] = {
+      {"another scale", [](GameObject& g, GameObject&) { g.set_local_scale({2, 2, 1}); }, true},
+      {"the same scale written plainly",
+       [](GameObject& g, GameObject&) { g.set_local_scale(g.local_scale()); }, true},
+      {"a world read", [](GameObject& g, GameObject&) { (void)g.position(); }, true},
+      {"a world read of a child", [](GameObject& g, GameObject& other) {
+         other.set_parent(&g, false);
+         (void)other.rotation();
+       }, true},
+      {"re-parented", [](GameObject& g, GameObject& other) { g.set_parent(&other); }, true},
+      {"watched", [](GameObject& g, GameObject&) { g.watch_transform(true); }, true},
+      {"moved and turned",
+       [](GameObject& g, GameObject&) {
+         g.set_local_position({1, 2, 0});
+         g.set_rotation(Quat::z_rotation(30));
+       },
+       false},
+      {"another object read", [](GameObject&, GameObject& other) { (void)other.position(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine e;
+    GameObject* g = e.create_object("Held");
+    GameObject* other = e.create_object("Other");
+    ASSERT_TRUE(g->hold_local_scale({0.5f, 0.5f, 1}));
+    const uint64_t before = e.released_scales();
+    c.change(*g, *other);
+    EXPECT_EQ(e.released_scales() - before, c.releases ? 1u : 0u);
+    c.change(*g, *other);  // released once: nothing more to count
+    EXPECT_EQ(e.released_scales() - before, c.releases ? 1u : 0u);
+  }
+  Engine e;
+  GameObject* g = e.create_object("Watched");
+  g->watch_transform(true);
+  EXPECT_FALSE(g->hold_local_scale({0.5f, 0.5f, 1})) << "a watched object is queued by the write";
+  EXPECT_EQ(g->local_scale(), (Vec3{0.5f, 0.5f, 1}));
+}
+
 }  // namespace
