@@ -1,7 +1,7 @@
 #include "game/snake/cover.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "game/snake/snek_head.h"
 
@@ -34,7 +34,7 @@ void Sniff::on_enable() {
 void Sniff::update() {
   // A mark's size changes every five seconds; on the frames between, its object is left
   // unread unless something else has touched a held scale since.
-  if (!held_ || std::bit_cast<uint32_t>(transcale) != std::bit_cast<uint32_t>(held_at_) ||
+  if (!held_ || std::memcmp(&transcale, &held_at_, sizeof transcale) != 0 ||
       seen_ != static_cast<uint32_t>(engine().released_scales()))
     write_scale();
   SnekHead* sh = SnekHead::sh.get();
