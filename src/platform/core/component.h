@@ -169,20 +169,20 @@ void run_updates(UpdateList& l, std::size_t i, std::size_t end) {
   // Each component lives in a block of its own, so those ahead are fetched early; short of
   // the last kAhead, without asking whether there is one (the list only grows in a pass).
   constexpr std::size_t kAhead = 8;
-  for (const std::size_t far = end > kAhead ? end - kAhead : 0; i < far; ++i) {
-    if (!l.ready_[i]) [[unlikely]] {
-      i = l.past_idle(i, end);
-      continue;
-    }
-    __builtin_prefetch(l.items_[i + kAhead]);
-    tick(i);
-  }
-  for (; i < end; ++i) {
+  for (const std::size_t far = end > kAhead ? end - kAhead : 0; i < far;) {
     if (!l.ready_[i]) {
       i = l.past_idle(i, end);
       continue;
     }
-    tick(i);
+    __builtin_prefetch(l.items_[i + kAhead]);
+    tick(i++);
+  }
+  while (i < end) {
+    if (!l.ready_[i]) {
+      i = l.past_idle(i, end);
+      continue;
+    }
+    tick(i++);
   }
 }
 }  // namespace detail

@@ -9,6 +9,8 @@
 // walked with virtual calls. The calls and their order are the same either way.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,22 +63,35 @@ class UpdateList {
   void extend_runs(std::size_t slot);
   void run_mixed(std::size_t i, std::size_t end);
   // Most updaters of a scene may be idle (pooled, asleep, on inactive objects): past a
-  // clear byte at i, the next eight are passed over with one read while all are clear.
-  // Returns the last place passed over; the one after it is read next.
+  // clear byte at i, those after it are passed over 32 and then 8 at a time while all are
+  // clear. Returns the next place to read: a set byte, or one the word reads did not reach.
   std::size_t past_idle(std::size_t i, std::size_t end) const {
     constexpr std::size_t kWord = sizeof(uint64_t);
-    for (uint64_t word; i + kWord < end; i += kWord) {
-      std::memcpy(&word, ready_.data() + i + 1, kWord);
-      if (word != 0) break;
+    const uint8_t* ready = ready_.data();
+    ++i;
+    for (; i + 4 * kWord <= end; i += 4 * kWord)
+      if ((word(ready + i) | word(ready + i + kWord) | word(ready + i + 2 * kWord) |
+           word(ready + i + 3 * kWord)) != 0)
+        break;
+    for (; i + kWord <= end; i += kWord) {
+      const uint64_t w = word(ready + i);
+      if (w == 0) continue;
+      // The first set byte of the word is the lowest one in memory.
+      if constexpr (std::endian::native == std::endian::little)
+        return i + static_cast<std::size_t>(std::countr_zero(w)) / 8;
+      return i;
     }
     return i;
   }
+  static uint64_t word(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  }
   // The first place from i on whose byte is set, or end.
   std::size_t next_ready(std::size_t i, std::size_t end) const {
-    for (; i < end; ++i)
-      if (ready_[i]) return i;
-      else i = past_idle(i, end);
-    return end;
+    while (i < end && !ready_[i]) i = past_idle(i, end);
+    return std::min(i, end);
   }
   // The base update ran: it has no frame tick, the list drops it at the next compact().
   void drop(std::size_t i) {

@@ -1,6 +1,7 @@
 // The lifecycle contract of components and the order of one frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -335,6 +336,30 @@ TEST_F(Lifecycle, ASubclassInARunTicksItsOwnUpdate) {
   for (int i = 0; i < kRun; ++i) add_runner(e, "b" + std::to_string(i));
   e.step(0.1f);
   EXPECT_EQ(calls(), updates("a", 0, kRun) + Calls{"q.quiet"} + updates("b", 0, kRun));
+}
+
+// The pass passes over idle updaters many at a time: wherever the few ready ones lie (at
+// the ends of the words it reads, next to each other, alone in a long idle stretch), each
+// ticks once and in order, in a run of one type and among mixed types alike.
+TEST_F(Lifecycle, AmongManyIdleUpdatersTheReadyOnesTick) {
+  const std::vector<int> ready{0, 7, 8, 9, 31, 32, 40, 63, 64, 70, 71, 92, 95, 99};
+  for (bool mixed : {false, true}) {
+    Engine eng;
+    std::vector<Runner*> r;
+    for (int i = 0; i < 100; ++i) {
+      r.push_back(add_runner(eng, "r" + std::to_string(i)));
+      // Another type every 20 keeps every stretch of one type too short for a run.
+      if (mixed && i % 20 == 19) eng.create_object("q")->add_component<QuietRunner>()->set_enabled(false);
+    }
+    eng.step(0.1f);
+    for (int i = 0; i < 100; ++i)
+      if (std::find(ready.begin(), ready.end(), i) == ready.end()) r[i]->set_enabled(false);
+    calls().clear();
+    eng.step(0.1f);
+    Calls want;
+    for (int i : ready) want.push_back("r" + std::to_string(i) + ".update");
+    EXPECT_EQ(calls(), want) << (mixed ? "mixed" : "one run");
+  }
 }
 
 // A component that records the frame phase its calls arrive in.
