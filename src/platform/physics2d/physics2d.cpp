@@ -243,7 +243,8 @@ GameObject* Physics2D::find_body(GameObject* go) const {
   return go;
 }
 
-void Physics2D::take_moves(bool queue) {
+// Flattened: the compiler would otherwise call out to push each mover on the list.
+[[gnu::flatten]] void Physics2D::take_moves(bool queue) {
   for (GameObject* go : engine_.take_moved()) {
     (void)go->position();  // the engine's dirty flags rely on every taken object being read
     if (const uint32_t* head = by_object_.find(go))
@@ -284,7 +285,7 @@ void Physics2D::rebody(uint32_t s, GameObject* body) {
 }
 
 // Inline: the pass runs it for every mover, and a mover mostly only moved.
-inline void Physics2D::refresh(uint32_t s) {
+[[gnu::always_inline]] inline void Physics2D::refresh(uint32_t s) {
   Slot& S = slots_[s];
   Hot& H = hot_[s];
   H.dirty = false;
