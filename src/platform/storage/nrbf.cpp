@@ -1,20 +1,12 @@
 #include "platform/storage/nrbf.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "platform/memory/bits.h"
 
 namespace eng::nrbf {
 
 namespace {
-
-// std::bit_cast, which the C++ library of the browser build lacks.
-template <class To, class From>
-To same_bits(const From& from) {
-  static_assert(sizeof(To) == sizeof(From));
-  To to;
-  std::memcpy(&to, &from, sizeof to);
-  return to;
-}
 
 // Record types of the format (RecordTypeEnumeration); the reader handles four of them.
 constexpr uint8_t kStreamHeader = 0;
