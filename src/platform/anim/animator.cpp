@@ -203,11 +203,70 @@ bool parse_track(AnimTrack& tr, const Json& in, std::string& err) {
   return true;
 }
 
-// The index of the last key at or before t; -1 before the first.
-int key_at(const std::vector<AnimKey>& keys, double t) {
-  int k = -1;
-  for (size_t i = 0; i < keys.size() && keys[i].time <= t; ++i) k = static_cast<int>(i);
-  return k;
+// How many numbers a key of a track of kind t carries (dims: the track's, for a position
+// or a scale); a stepped field's keys are written from their authored values.
+int numbers_of(AnimTarget t, int dims) {
+  switch (t) {
+    case AnimTarget::Position:
+    case AnimTarget::Scale: return dims;
+    case AnimTarget::Vec2: return 2;
+    case AnimTarget::Vec3: return 3;
+    case AnimTarget::Color: return 4;
+    case AnimTarget::Stepped: return 0;
+    default: return 1;
+  }
+}
+
+// A track's keys as the clip holds them.
+struct ClipKeys {
+  const std::vector<AnimKey>& keys;
+  int size() const { return static_cast<int>(keys.size()); }
+  float time(int i) const { return keys[i].time; }
+  int nums() const { return 4; }
+  float num(int i, int j) const { return keys[i].num[j]; }
+};
+
+// The copy of them a track's play record keeps: the times, then each key's numbers.
+struct KeptKeys {
+  const float* f;
+  int n, per_key;
+  int size() const { return n; }
+  float time(int i) const { return f[i]; }
+  int nums() const { return per_key; }
+  float num(int i, int j) const { return f[n + i * per_key + j]; }
+};
+
+// The track's value at clip time t into v (its first nums() numbers), and the span of time
+// around t in which a stepped track keeps its key (an interpolating one empties it).
+// False when a stepped track is still on the key it last wrote (`last_key`) and nothing
+// forces the write.
+template <class Keys>
+bool sample(const Keys& keys, bool lerp, double t, bool force, int& last_key, float& quiet_from,
+            float& quiet_to, float v[4]) {
+  const int n = keys.size();
+  int k0 = -1;  // the last key at or before t; -1 before the first
+  for (int i = 0; i < n && keys.time(i) <= t; ++i) k0 = i;
+  const int m = keys.nums();
+  if (lerp) {
+    quiet_to = -HUGE_VALF;
+    if (k0 < 0 || k0 >= n - 1) {
+      const int kk = k0 < 0 ? 0 : n - 1;
+      for (int j = 0; j < m; ++j) v[j] = keys.num(kk, j);
+      return true;
+    }
+    const int a = k0, b = k0 + 1;
+    const float span = keys.time(b) - keys.time(a);
+    const float u = span > 0 ? static_cast<float>((t - keys.time(a)) / span) : 1.f;
+    for (int j = 0; j < m; ++j) v[j] = keys.num(a, j) + (keys.num(b, j) - keys.num(a, j)) * u;
+    return true;
+  }
+  if (k0 >= 0) quiet_from = std::max(quiet_from, keys.time(k0));
+  if (k0 + 1 < n) quiet_to = std::min(quiet_to, keys.time(k0 + 1));
+  const int kk = std::max(k0, 0);
+  if (!force && kk == last_key) return false;
+  last_key = kk;
+  for (int j = 0; j < m; ++j) v[j] = keys.num(kk, j);
+  return true;
 }
 
 }  // namespace
@@ -464,8 +523,20 @@ void Animator::start_clip(size_t i) {
     }
     ts.ok = true;
     ts.target = tr.target;
-    ts.go = go;
-    ts.comp = comp;
+    ts.lerp = interpolates(tr.target) && !tr.step;
+    ts.dims = static_cast<uint8_t>(tr.dims);
+    ts.on = tr.property.empty() ? static_cast<Object*>(comp) : go;
+    // A short track's keys go into the record, which a frame then reads alone.
+    const size_t nums = numbers_of(tr.target, tr.dims);
+    if (tr.keys.size() * (1 + nums) <= TrackState::kKept) {
+      const size_t n = tr.keys.size();
+      ts.kept = static_cast<uint8_t>(n);
+      ts.nums = static_cast<uint8_t>(nums);
+      for (size_t i = 0; i < n; ++i) {
+        ts.keys[i] = tr.keys[i].time;
+        std::copy(tr.keys[i].num, tr.keys[i].num + nums, ts.keys + n + i * nums);
+      }
+    }
     switch (tr.target) {
       case AnimTarget::Position: {
         Vec3 p = go->local_position();
@@ -552,49 +623,36 @@ bool Animator::apply(size_t i, bool force) {
   // their key between two key times; a track that interpolates writes every frame.
   float quiet_from = -HUGE_VALF, quiet_to = HUGE_VALF;
   for (size_t k = 0; k < c.tracks.size() && k < s.tracks.size(); ++k) {
-    const AnimTrack& tr = c.tracks[k];
     TrackState& ts = s.tracks[k];
-    // A clip list replaced while playing (same length) may put another kind of track in
-    // this place; never write one kind of value into another's field.
-    if (!ts.ok || ts.target != tr.target) continue;
-    // A live component stands on a live object (an object's destruction ends its
-    // components first), so a component's track asks only its component: one reference
-    // block read a frame instead of two.
-    const bool on_component = tr.target >= AnimTarget::Enabled;
-    GameObject* go = on_component ? nullptr : ts.go.get();
-    Component* comp = on_component ? ts.comp.get() : nullptr;
-    if (on_component ? !comp : !go) {
+    if (!ts.ok) continue;
+    // The clip's own track, read only when its keys are not kept or a stepped field's
+    // value is written. A clip list replaced while playing (same length) may put another
+    // kind of track in this place; never write one kind of value into another's field.
+    const AnimTrack* tr = nullptr;
+    if (!ts.kept) {
+      tr = &c.tracks[k];
+      if (tr->target != ts.target) continue;
+    }
+    Object* on = ts.on.get();
+    if (!on) {
       ts.ok = false;  // destroyed while the clip played
       continue;
     }
-    const int n = static_cast<int>(tr.keys.size());
-    int k0 = key_at(tr.keys, t);
-    float v[4];
-    if (interpolates(tr.target) && !tr.step) {
-      if (k0 < 0 || k0 >= n - 1) {
-        const AnimKey& key = tr.keys[k0 < 0 ? 0 : n - 1];
-        std::copy(key.num, key.num + 4, v);
-      } else {
-        const AnimKey& a = tr.keys[k0];
-        const AnimKey& b = tr.keys[k0 + 1];
-        float span = b.time - a.time;
-        float u = span > 0 ? static_cast<float>((t - a.time) / span) : 1.f;
-        for (int j = 0; j < 4; ++j) v[j] = a.num[j] + (b.num[j] - a.num[j]) * u;
-      }
-      quiet_to = -HUGE_VALF;
-    } else {
-      if (k0 >= 0) quiet_from = std::max(quiet_from, tr.keys[k0].time);
-      if (k0 + 1 < n) quiet_to = std::min(quiet_to, tr.keys[k0 + 1].time);
-      int kk = std::max(k0, 0);
-      if (!force && kk == ts.last_key) continue;
-      ts.last_key = kk;
-      std::copy(tr.keys[kk].num, tr.keys[kk].num + 4, v);
-    }
-    switch (tr.target) {
+    const bool on_component = ts.target >= AnimTarget::Enabled;
+    GameObject* go = on_component ? nullptr : static_cast<GameObject*>(on);
+    Component* comp = on_component ? static_cast<Component*>(on) : nullptr;
+    float v[4] = {};
+    const bool write =
+        ts.kept ? sample(KeptKeys{ts.keys, ts.kept, ts.nums}, ts.lerp, t, force, ts.last_key,
+                         quiet_from, quiet_to, v)
+                : sample(ClipKeys{tr->keys}, ts.lerp, t, force, ts.last_key, quiet_from, quiet_to,
+                         v);
+    if (!write) continue;
+    switch (ts.target) {
       case AnimTarget::Position:
       case AnimTarget::Scale: {
-        Vec3 p{v[0], v[1], tr.dims == 3 ? v[2] : static_cast<float>(ts.saved[2])};
-        if (tr.target == AnimTarget::Position)
+        Vec3 p{v[0], v[1], ts.dims == 3 ? v[2] : static_cast<float>(ts.saved[2])};
+        if (ts.target == AnimTarget::Position)
           go->set_local_position(p);
         else
           go->set_local_scale(p);
@@ -620,13 +678,15 @@ bool Animator::apply(size_t i, bool force) {
       case AnimTarget::Vec3:
       case AnimTarget::Color: {
         const double d[4] = {v[0], v[1], v[2], v[3]};
-        write_component_value(tr.target, comp, ts.field, d);
+        write_component_value(ts.target, comp, ts.field, d);
         break;
       }
       case AnimTarget::Stepped: {
+        if (!tr) tr = &c.tracks[k];
+        if (tr->target != ts.target || ts.last_key >= static_cast<int>(tr->keys.size())) break;
         NoRefs ctx;
         std::string err;
-        ts.type->from_json(ts.field, tr.keys[ts.last_key].value, ctx, err);
+        ts.type->from_json(ts.field, tr->keys[ts.last_key].value, ctx, err);
         break;
       }
     }
@@ -657,9 +717,11 @@ void Animator::stop_clip(ClipState& s) {
   for (size_t k = s.tracks.size(); k-- > 0;) {
     TrackState& ts = s.tracks[k];
     if (!ts.ok) continue;
-    GameObject* go = ts.go.get();
-    Component* comp = ts.comp.get();
-    if (!go || (ts.target >= AnimTarget::Enabled && !comp)) continue;  // destroyed meanwhile
+    Object* on = ts.on.get();
+    if (!on) continue;  // destroyed meanwhile
+    const bool on_component = ts.target >= AnimTarget::Enabled;
+    GameObject* go = on_component ? nullptr : static_cast<GameObject*>(on);
+    Component* comp = on_component ? static_cast<Component*>(on) : nullptr;
     auto f = [&](int j) { return static_cast<float>(ts.saved[j]); };
     switch (ts.target) {
       case AnimTarget::Position:

@@ -155,14 +155,23 @@ class Animator : public Component {
   void on_disable() override;
 
  private:
-  // What a frame reads comes first, and the record starts a cache line.
+  // All a frame reads is the record's first cache line: the track's kind, its target and,
+  // for a short track, a copy of its keys' times and numbers taken when the clip started,
+  // so that a frame reads neither the clip's track nor its keys.
   struct alignas(64) TrackState {
-    bool ok = false;  // target found when the clip started
+    static constexpr int kKept = 10;  // floats of keys kept in the record
+    bool ok : 1 = false;              // target found when the clip started
+    bool lerp : 1 = false;            // interpolates between keys (else holds each)
+    uint8_t dims : 3 = 0;             // the track's dims (position, scale)
     AnimTarget target = AnimTarget::Stepped;
+    uint8_t kept = 0;   // keys whose times and numbers are in `keys`; 0: read the clip's
+    uint8_t nums = 0;   // numbers kept per key
     int last_key = -1;  // stepped tracks write only when the key changes
-    Ref<GameObject> go;
-    Ref<Component> comp;
-    void* field = nullptr;  // inside comp
+    // The object for a property, the component for a field: a live component stands on a
+    // live object (an object's destruction ends its components first).
+    Ref<Object> on;
+    void* field = nullptr;  // inside the component
+    float keys[kKept] = {};  // the kept keys' times, then each key's numbers
     const FieldType* type = nullptr;
     double saved[4] = {};  // value at the clip's start (a rotation: its quaternion)
     JsonValue saved_json;  // the same, for stepped fields

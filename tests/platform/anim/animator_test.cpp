@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/anim/animator.h"
@@ -290,6 +291,38 @@ TEST_F(Anim, LoopsWrapAndNumbersOfEveryKindInterpolate) {
     EXPECT_NEAR(probe->v3.z, r.at, 1e-5);
     EXPECT_EQ(probe->label, r.label) << "a stepped track follows the wrap back to its first key";
   }
+}
+
+// A short track's keys are copied into its play record when the clip starts and a long
+// one's are read from the clip: both must give the same values to the bit. The tracks on
+// the Bite child share the head's first keys and have more after them.
+TEST_F(Anim, ShortAndLongTracksSampleAlike) {
+  load(Json::parse(R"([{"name": "walk", "bool": "IsMoving", "loop": true, "length": 4, "tracks": [
+      {"path": "", "component": "AnimProbe", "field": "v2",
+       "keys": [[0, [0.3, 1]], [0.45, [2.7, -1.1]], [1, [0.1, 0.2]]]},
+      {"path": "Bite", "component": "AnimProbe", "field": "v2",
+       "keys": [[0, [0.3, 1]], [0.45, [2.7, -1.1]], [1, [0.1, 0.2]], [2, [5, 5]], [3, [6, 6]]]},
+      {"path": "", "component": "AnimProbe", "field": "color",
+       "keys": [[0, [0.1, 0.2, 0.3, 0.4]], [1, [0.9, 0.7, 0.5, 0.3]]]},
+      {"path": "Bite", "component": "AnimProbe", "field": "color",
+       "keys": [[0, [0.1, 0.2, 0.3, 0.4]], [1, [0.9, 0.7, 0.5, 0.3]], [2, [1, 1, 1, 1]]]},
+      {"path": "", "component": "AnimProbe", "field": "label",
+       "keys": [[0, "a"], [0.3, "b"], [0.7, "c"]]},
+      {"path": "Bite", "component": "AnimProbe", "field": "label",
+       "keys": [[0, "a"], [0.3, "b"], [0.7, "c"], [1.1, "d"], [1.2, "e"], [1.3, "f"],
+                [1.4, "g"], [1.5, "h"], [1.6, "i"], [1.7, "j"], [1.8, "k"]]}]}])"));
+  auto* other = bite->get_component<AnimProbe>();
+  anim->SetBool("IsMoving", true);
+  auto bits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const float dt = 0.037f;
+  for (int i = 0; (i + 1) * dt < 1; ++i) {
+    steps(1, dt);
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(bits(probe->v2, other->v2));
+    EXPECT_TRUE(bits(probe->color, other->color));
+    EXPECT_EQ(probe->label, other->label);
+  }
+  EXPECT_EQ(probe->label, "c");
 }
 
 // Over hundreds of periods with a frame time that never divides the length, the stepped
