@@ -92,6 +92,13 @@ class Component : public Object {
   // Enabled and on an object active in the hierarchy.
   bool is_active_and_enabled() const;
   bool started() const { return started_; }
+  // A component whose tick has nothing to do until something it is told of happens may
+  // pass over its ticks: while paused, update is not called (every other hook is). The
+  // pause outlives disabling, deactivation and its start; resume_updates() ends it, and a
+  // later one resumed in the middle of the frame's pass ticks in that pass.
+  void pause_updates();
+  void resume_updates();
+  bool updates_paused() const { return updates_paused_; }
 
   // Routines. The first step runs before start_routine returns. Starting on an
   // object that is not active in the hierarchy does nothing.
@@ -117,6 +124,7 @@ class Component : public Object {
   bool queued_start_ = false;
   bool destroyed_ = false;
   bool no_update_ = false;
+  bool updates_paused_ = false;
   uint8_t hooks_ = 0;  // overridden_contact_hooks(), kept from its registration
   uint8_t watch_switches_ = 0;  // the channels it is watched on, see watch_switches()
   uint32_t update_slot_ = UINT32_MAX;  // its place in the engine's updaters, if there

@@ -137,7 +137,7 @@ void Engine::register_component(Component* c) {
 }
 
 void Engine::set_update_ready(Component* c, bool ready) {
-  updates_.set_ready(c->update_slot_, ready);
+  updates_.set_ready(c->update_slot_, ready && !c->updates_paused_);
 }
 
 GameObject* Engine::create_object(std::string name, GameObject* parent) {
@@ -767,6 +767,17 @@ void Component::set_enabled(bool on) {
     engine().enable_component(this);
   else
     engine().disable_component(this);
+}
+
+void Component::pause_updates() {
+  updates_paused_ = true;
+  if (engine_) engine_->set_update_ready(this, false);
+}
+
+void Component::resume_updates() {
+  updates_paused_ = false;
+  // Ready again only if it would tick without the pause: started, enabled and alive.
+  if (engine_ && alive() && started_ && enable_called_) engine_->set_update_ready(this, true);
 }
 
 bool Component::is_active_and_enabled() const {

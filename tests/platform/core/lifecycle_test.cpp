@@ -338,6 +338,48 @@ TEST_F(Lifecycle, ASubclassInARunTicksItsOwnUpdate) {
   EXPECT_EQ(calls(), updates("a", 0, kRun) + Calls{"q.quiet"} + updates("b", 0, kRun));
 }
 
+TEST_F(Lifecycle, APausedComponentPassesOverItsTicksOnly) {
+  GameObject* g = e.create_object("G");
+  Probe* p = probe(g, "p");
+  p->pause_updates();  // before its start, which still runs
+  calls().clear();
+  e.step(0.1f);
+  p->set_enabled(false);
+  p->set_enabled(true);
+  g->set_active(false);
+  g->set_active(true);
+  e.step(0.1f);
+  EXPECT_EQ(calls(), (Calls{"p.start", "p.disable", "p.enable", "p.disable", "p.enable"}));
+  calls().clear();
+  p->set_enabled(false);
+  p->resume_updates();  // a disabled one stays idle
+  e.step(0.1f);
+  p->set_enabled(true);
+  e.step(0.1f);
+  EXPECT_EQ(calls(), (Calls{"p.disable", "p.enable", "p.update"}));
+  EXPECT_FALSE(p->updates_paused());
+}
+
+TEST_F(Lifecycle, PausedOrResumedInThePassTakesEffectFromTheNextComponentOn) {
+  Probe* a = probe(e.create_object("A"), "a");
+  auto* m = e.create_object("M")->add_component<Meddler>();
+  Probe* b = probe(e.create_object("B"), "b");
+  Probe* c = probe(e.create_object("C"), "c");
+  b->pause_updates();
+  e.step(0.1f);
+  calls().clear();
+  m->act = [&] {
+    a->pause_updates();
+    b->resume_updates();
+    c->pause_updates();
+  };
+  e.step(0.1f);
+  EXPECT_EQ(calls(), (Calls{"a.update", "m.update", "b.update"}));
+  calls().clear();
+  e.step(0.1f);
+  EXPECT_EQ(calls(), (Calls{"m.update", "b.update"}));
+}
+
 // The pass passes over idle updaters many at a time: wherever the few ready ones lie (at
 // the ends of the words it reads, next to each other, alone in a long idle stretch), each
 // ticks once and in order, in a run of one type and among mixed types alike.
