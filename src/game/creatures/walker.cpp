@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "game/audio/audio_manager.h"
 #include "game/snake/snek_head.h"
+#include "platform/memory/bits.h"
 
 namespace game {
 
@@ -14,18 +14,6 @@ int creature_range(int a, int b) {
   if (b >= a) return e.random_range(a, b);
   return a - e.random_range(0, a - b);
 }
-
-namespace {
-
-// The same float to the bit: -0 and 0 differ.
-bool same_bits(float a, float b) {
-  uint32_t x, y;
-  std::memcpy(&x, &a, sizeof x);
-  std::memcpy(&y, &b, sizeof y);
-  return x == y;
-}
-
-}  // namespace
 
 float creature_dt() { return eng::Engine::current().delta_time(); }
 
@@ -78,7 +66,8 @@ void Walker::look_along(eng::Vec3 d) {
   if (d.x == 0.f && d.y == 0.f) return;
   // The turn is a function of d alone, so the same bits give the same turn; compared as
   // bits, since -0 and 0 (equal as floats) turn to quaternions whose zeros differ in sign.
-  if (!same_bits(d.x, look_x_) || !same_bits(d.y, look_y_)) {
+  if (eng::same_bits<uint32_t>(d.x) != eng::same_bits<uint32_t>(look_x_) ||
+      eng::same_bits<uint32_t>(d.y) != eng::same_bits<uint32_t>(look_y_)) {
     look_x_ = d.x;
     look_y_ = d.y;
     look_to_ = eng::Quat::z_rotation(std::atan2(-d.x, d.y) * eng::kRad2Deg);
