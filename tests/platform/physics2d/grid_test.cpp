@@ -42,6 +42,12 @@ class GridVsScan : public ::testing::Test {
   std::mt19937 rng{7};
   float max_margin = 0;
   float uni(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
+  // A steady step per frame for each of n movers.
+  std::vector<std::pair<float, float>> velocities(uint32_t n) {
+    std::vector<std::pair<float, float>> vel(n);
+    for (auto& v : vel) v = {uni(-0.4f, 0.4f), uni(-0.4f, 0.4f)};
+    return vel;
+  }
 
   Aabb random_box() {
     float r = uni(0, 1);
@@ -157,8 +163,7 @@ TEST_F(GridVsScan, KeptOwnQueryMatchesAFreshOneInOrder) {
   }
   constexpr uint32_t kMovers = 40;
   std::vector<Grid::Memo> memo(kMovers);
-  std::vector<std::pair<float, float>> vel(kMovers);
-  for (auto& v : vel) v = {uni(-0.4f, 0.4f), uni(-0.4f, 0.4f)};
+  const auto vel = velocities(kMovers);
   for (int frame = 0; frame < 300; ++frame) {
     for (uint32_t id = 0; id < kMovers; ++id) {
       Aabb& b = m.boxes[id];
@@ -219,8 +224,7 @@ TEST_F(GridVsScan, KeptQueryMatchesAFreshOneAsASet) {
   }
   constexpr uint32_t kMovers = 40;
   std::vector<Grid::Memo> memo(kMovers);
-  std::vector<std::pair<float, float>> vel(kMovers);
-  for (auto& v : vel) v = {uni(-0.4f, 0.4f), uni(-0.4f, 0.4f)};
+  const auto vel = velocities(kMovers);
   auto step = [&](uint32_t id, float dx, float dy) {
     Aabb& b = m.boxes[id];
     b = {b.x0 + dx, b.y0 + dy, b.x1 + dx, b.y1 + dy};
