@@ -236,8 +236,7 @@ void Physics2D::mark_dirty(uint32_t s) {
   dirty_.push_back(s);
 }
 
-GameObject* Physics2D::find_body(GameObject* go) const {
-  if (bodies_.empty()) return go;
+GameObject* Physics2D::body_above(GameObject* go) const {
   for (GameObject* x = go; x; x = x->parent())
     if (bodies_.find(x)) return x;
   return go;
@@ -302,7 +301,7 @@ void Physics2D::rebody(uint32_t s, GameObject* body) {
   else
     reshape(s, rot, scale);
   // A new body means new listeners.
-  GameObject* body = bodies_.empty() ? S.go : find_body(S.go);
+  GameObject* body = find_body(S.go);
   if (body != H.body) rebody(s, body);
   H.box = physics2d::box_around(H.shape.center, S.extents);
   H.valid = physics2d::aabb_finite(H.box);

@@ -306,7 +306,9 @@ class Physics2D final : public EngineSystem {
   void reshape(uint32_t s, const Quat& rot, const Vec3& scale);
   void rebody(uint32_t s, GameObject* body);  // its contacts end: new listeners
   void sync();               // both, for every dirty collider
-  GameObject* find_body(GameObject* go) const;
+  // Inline for the refresh of every mover: most scenes have no bodies at all.
+  GameObject* find_body(GameObject* go) const { return bodies_.empty() ? go : body_above(go); }
+  GameObject* body_above(GameObject* go) const;
   // Whether the two stand in a contact; if so it is marked as seen in this pass.
   bool seen(uint32_t s, uint32_t o);
   void make_pair(uint32_t s, uint32_t o);
