@@ -25,7 +25,7 @@ class GrassC : public eng::Component {
 
 // A scent mark: it shrinks in ten steps over fifty seconds and shows only in the scent
 // view.
-class Sniff : public eng::Component {
+class Sniff final : public eng::Component {
   ENG_COMPONENT(Sniff)
  public:
   eng::Ref<eng::SpriteRenderer> sp;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -14,6 +16,18 @@
 namespace eng {
 
 class Engine;
+
+// A dynamic_cast that fails walks the class tree and compares type names, a few hundred
+// instructions for each component a lookup passes over (the layout asks its parents for a
+// canvas every frame). A class nothing can derive from is its object's exact type or
+// not the one asked for, which one compare of the type tells.
+template <class T>
+T* component_cast(Component* c) {
+  if constexpr (std::is_final_v<T>)
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
 
 class GameObject final : public Object {
  public:
@@ -112,7 +126,7 @@ class GameObject final : public Object {
   T* get_component() const {
     for (auto& c : components_)
       if (c->alive())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = component_cast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -120,7 +134,7 @@ class GameObject final : public Object {
     std::vector<T*> out;
     for (auto& c : components_)
       if (c->alive())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = component_cast<T>(c.get())) out.push_back(t);
     return out;
   }
   template <class T>

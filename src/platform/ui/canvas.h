@@ -33,7 +33,7 @@ struct FieldTraits<CanvasRenderMode> : PlainFieldTraits<CanvasRenderMode> {
 
 class CanvasScaler;
 
-class Canvas : public Component {
+class Canvas final : public Component {
   ENG_COMPONENT(Canvas)
  public:
   Canvas();
@@ -87,7 +87,7 @@ class Canvas : public Component {
 // (screen width / reference width) and the height ratio, blended in log space by
 // matchWidthOrHeight (0 follows the width, 1 the height, 0.5 the geometric mean), so a
 // layout authored at the reference resolution keeps its proportions on any screen.
-class CanvasScaler : public Component {
+class CanvasScaler final : public Component {
   ENG_COMPONENT(CanvasScaler)
  public:
   Vec2 referenceResolution{1280, 720};

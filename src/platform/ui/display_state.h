@@ -42,7 +42,7 @@ class DisplayState : public Component {
 // Marks an on-screen control that only a touch screen needs (the joysticks, the turn and
 // bite buttons): it and what is below it are not drawn while the display service says
 // touch controls are hidden. It still takes fingers, so a first touch finds it.
-class TouchControl : public Component {
+class TouchControl final : public Component {
   ENG_COMPONENT(TouchControl)
 };
 

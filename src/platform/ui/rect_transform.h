@@ -24,7 +24,7 @@ namespace eng {
 class Canvas;
 class Camera;
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
   ENG_COMPONENT(RectTransform)
  public:
   Vec2 anchorMin{0.5f, 0.5f};

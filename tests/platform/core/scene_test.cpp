@@ -407,6 +407,39 @@ TEST_F(Content, DumpAndSet) {
   EXPECT_EQ(d["objects"][2]["active"], false);
 }
 
+// Lookups by a class nothing derives from compare the exact type; lookups by a base walk
+// the class tree. Both must find the first live match and pass over everything else.
+class Shape : public eng::Component {
+  ENG_COMPONENT(Shape)
+ public:
+  template <class V>
+  void fields(V&) {}
+};
+class Round final : public Shape {
+  ENG_COMPONENT(Round)
+};
+class Square final : public Shape {
+  ENG_COMPONENT(Square)
+};
+
+TEST(Components, LookupByExactTypeAndByBase) {
+  Engine e;
+  GameObject* g = e.create_object("G");
+  auto* probe = g->add_component<Probe>();
+  auto* dead = g->add_component<Round>();
+  auto* sq = g->add_component<Square>();
+  auto* round = g->add_component<Round>();
+  e.destroy(dead);
+  e.step(0.02f);
+  EXPECT_EQ(g->get_component<Round>(), round) << "the destroyed one is passed over";
+  EXPECT_EQ(g->get_component<Square>(), sq);
+  EXPECT_EQ(g->get_component<Shape>(), sq) << "a base finds the first live subclass";
+  EXPECT_EQ(g->get_component<Probe>(), probe);
+  EXPECT_EQ(g->get_components<Shape>(), (std::vector<Shape*>{sq, round}));
+  EXPECT_EQ(g->get_components<Round>(), (std::vector<Round*>{round}));
+  EXPECT_EQ(e.create_object("H")->get_component<Round>(), nullptr);
+}
+
 TEST(Transform, WorldAndLocalAgree) {
   Engine e;
   GameObject* p = e.create_object("P");
