@@ -1,5 +1,7 @@
 #include "game/capture/grab.h"
 
+#include <cstring>
+
 #include "game/audio/audio_manager.h"
 #include "game/creatures/food_boi.h"
 #include "game/population/enemy_spawns.h"
@@ -100,8 +102,18 @@ void GrabBase<C>::QTEList() {
 
 template <class C>
 void GrabBase<C>::keep_upright() {
-  eng::Vec3 e = this->game_object().euler_angles();
-  this->game_object().set_euler_angles({e.x, e.y, 0});
+  eng::GameObject& g = this->game_object();
+  const eng::Quat w = g.rotation();
+  // The upright turn is a function of the world rotation alone, and that comes back the
+  // same, bit for bit, on every frame the creature does not turn: its Euler angles and
+  // their sines were most of this step.
+  if (!upright_known_ || std::memcmp(&w, &upright_from_, sizeof w) != 0) {
+    const eng::Vec3 e = w.euler_angles();
+    upright_from_ = w;
+    upright_ = eng::Quat::euler({e.x, e.y, 0});
+    upright_known_ = true;
+  }
+  g.set_rotation(upright_);
 }
 
 template <class C>

@@ -94,6 +94,11 @@ class GrabBase : public eng::Component {
   void keep_upright();
   // Eating, common to both: hands the head back to the snake and feeds the runner.
   void release_head_to_snake();
+
+ private:
+  // The world rotation keep_upright last turned upright, and the turn it made of it.
+  eng::Quat upright_from_, upright_;
+  bool upright_known_ = false;
 };
 
 class EnemyGrabbedTest : public GrabBase<Mouse> {

@@ -119,17 +119,29 @@ void GameObject::watch_transform(bool on) {
   if (on && parent_) parent_->walk_children_ = true;
 }
 
+inline void GameObject::note_if_watched() {
+  if (watched_ > 0 && !queued_moved_) engine_->note_moved(this);
+}
+
 void GameObject::mark_transform_dirty() {
   // Invariant: a dirty object has only dirty descendants, and each watched dirty object
   // is queued (or was taken by a system that then read its world transform, which
   // cleans it). So the walk may stop at an object that is already dirty, and need not
   // look at the children at all while none of them can be clean (walk_children_).
-  if (watched_ > 0) engine_->note_moved(this);
-  if (world_dirty_) return;
+  note_if_watched();
+  if (!world_dirty_) mark_clean_subtree();
+}
+
+void GameObject::mark_clean_subtree() {
   world_dirty_ = true;
   if (!walk_children_) return;
   walk_children_ = false;
-  for (GameObject* c : children_) c->mark_transform_dirty();
+  // Each child's checks are made here rather than in a call of its own: most children
+  // are already dirty or have nothing below them to walk.
+  for (GameObject* c : children_) {
+    c->note_if_watched();
+    if (!c->world_dirty_) c->mark_clean_subtree();
+  }
 }
 
 void GameObject::release_scale() const {

@@ -168,6 +168,10 @@ class GameObject final : public Object {
   friend class SceneBuilder;
   void attach_component(std::unique_ptr<Component> c);
   void mark_transform_dirty();
+  // Marks this clean object and its clean descendants dirty, queueing the watched ones.
+  void mark_clean_subtree();
+  // Queues it for Engine::take_moved() if it is watched and not queued yet.
+  void note_if_watched();
   void refresh_world() const;
   void release_scale() const;
 

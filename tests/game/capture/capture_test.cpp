@@ -2,6 +2,10 @@
 // eating, and what a catch writes.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "capture_fixture.h"
 
 using capture_test::Capture;
@@ -229,6 +233,40 @@ TEST_F(Capture, ALeftCoilStopsItsSoundAfterSixSeconds) {
   run_for(0.5);
   EXPECT_FALSE(am->ConstrictS->isPlaying());
   EXPECT_TRUE(b->alive()) << "the snake stays coiled as long as the player waits";
+}
+
+// The controller turns itself upright every frame; a turn it worked out before must come
+// back to the bit whenever the world rotation it starts from is the same, and never when
+// it is another (a fresh heading, a tilt out of the plane, -0 for 0).
+TEST_F(Capture, TheControllerStaysUprightToTheBitAsItsPreyTurns) {
+  game::Mouse* m;
+  auto* c = mouse(m, {0, 40});
+  m->set_enabled(false);  // the headings below are the only turns
+  eng::GameObject& grab = c->game_object();
+  grab.set_local_rotation({});
+  // A twin turned upright the way it always was, from the world rotation's Euler angles.
+  eng::GameObject* twin_prey = e.create_object("TwinPrey");
+  eng::GameObject* twin = e.create_object("TwinGrab", twin_prey);
+  auto bits = [](eng::Quat q) {
+    std::array<uint32_t, 4> b;
+    std::memcpy(b.data(), &q, sizeof q);
+    return b;
+  };
+  const eng::Quat tilted = eng::Quat::euler(20, 10, 45);
+  const eng::Quat turns[] = {eng::Quat::z_rotation(30),  eng::Quat::z_rotation(30),
+                             eng::Quat::z_rotation(30),  eng::Quat::z_rotation(250),
+                             eng::Quat::z_rotation(30),  eng::Quat{0, 0, 0, 1},
+                             eng::Quat{0, 0, -0.f, 1},   eng::Quat{0, 0, 0, 1},
+                             tilted,                     tilted};
+  for (size_t i = 0; i < std::size(turns); ++i) {
+    m->game_object().set_rotation(turns[i]);
+    twin_prey->set_rotation(turns[i]);
+    frames(1);
+    const eng::Vec3 a = twin->euler_angles();
+    twin->set_euler_angles({a.x, a.y, 0});
+    EXPECT_EQ(bits(grab.local_rotation()), bits(twin->local_rotation())) << "turn " << i;
+    EXPECT_EQ(bits(grab.rotation()), bits(twin->rotation())) << "turn " << i;
+  }
 }
 
 struct Outcome {
