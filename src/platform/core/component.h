@@ -161,32 +161,35 @@ constexpr bool may_be_base_update(void (X::*)()) {
 }
 
 // Step 3 over updaters [i, end): each whose byte is set, by Tick (a run's own type's
-// direct call, or the virtual call over a mixed stretch). Its bytes and pointers are read
-// again after each call, which may add updaters (the vectors grow) or switch a later one
-// on or off. MayDrop: Tick may be the base update (a type that overrides it never
-// marks itself, so its loop need not look).
+// direct call, or the virtual call over a mixed stretch). Its bytes are read again after
+// each call, which may switch a later one on or off. MayDrop: Tick may be the base update
+// (a type that overrides it never marks itself, so its loop need not look).
 template <void (*Tick)(Component*), bool MayDrop>
 void run_updates(UpdateList& l, std::size_t i, std::size_t end) {
-  const auto tick = [&l](std::size_t at) {
-    Component* c = l.items_[at];
+  // The list's arrays stay where they are during the pass (what is added meanwhile waits
+  // beside them), so their places are read once, not again after every call.
+  Component* const* const items = l.items_.data();
+  const uint8_t* const ready = l.ready_.data();
+  const auto tick = [&l, items](std::size_t at) {
+    Component* c = items[at];
     Tick(c);
     if constexpr (MayDrop)
       if (c->no_update_) [[unlikely]]
         l.drop(at);
   };
   // Each component lives in a block of its own, so those ahead are fetched early; short of
-  // the last kAhead, without asking whether there is one (the list only grows in a pass).
+  // the last kAhead, without asking whether there is one.
   constexpr std::size_t kAhead = 8;
   for (const std::size_t far = end > kAhead ? end - kAhead : 0; i < far;) {
-    if (!l.ready_[i]) {
+    if (!ready[i]) {
       i = l.past_idle(i, end);
       continue;
     }
-    __builtin_prefetch(l.items_[i + kAhead]);
+    __builtin_prefetch(items[i + kAhead]);
     tick(i++);
   }
   while (i < end) {
-    if (!l.ready_[i]) {
+    if (!ready[i]) {
       i = l.past_idle(i, end);
       continue;
     }

@@ -572,29 +572,32 @@ void Engine::run_routines() {
   Waiting* const due = due_.data();
   const size_t n = due_.size();
   size_t i = 0, kept = 0;
-  try {
-    // Each record and coroutine frame is a heap block of its own: fetch those ahead early.
-    constexpr size_t kAhead = 8;
-    for (; i < n; ++i) {
-      if (i + kAhead < n) {
-        __builtin_prefetch(due[i + kAhead].rec);
-        __builtin_prefetch(due[i + kAhead].frame);
-      }
-      RoutineRec* rec = due[i].rec;
-      switch (resume(rec)) {
-        case WaitKind::Frame:
-          // The record, its place in start order and its frame are the same as before.
-          if (kept != i) due[kept] = due[i];
-          due[kept].wake_time = -kNever;
-          due[kept++].wake_frame = rec->wake_frame;
-          break;
-        case WaitKind::Seconds:
-          wait_again(rec);
-          break;
-        case WaitKind::None:
-          break;
-      }
+  const auto step = [this, due, &kept](size_t at) {
+    RoutineRec* rec = due[at].rec;
+    switch (resume(rec)) {
+      case WaitKind::Frame:
+        // The record, its place in start order and its frame are the same as before.
+        if (kept != at) due[kept] = due[at];
+        due[kept].wake_time = -kNever;
+        due[kept++].wake_frame = rec->wake_frame;
+        break;
+      case WaitKind::Seconds:
+        wait_again(rec);
+        break;
+      case WaitKind::None:
+        break;
     }
+  };
+  try {
+    // Each record and coroutine frame is a heap block of its own: fetch those ahead early,
+    // short of the last kAhead without asking whether there is one.
+    constexpr size_t kAhead = 8;
+    for (const size_t far = n > kAhead ? n - kAhead : 0; i < far; ++i) {
+      __builtin_prefetch(due[i + kAhead].rec);
+      __builtin_prefetch(due[i + kAhead].frame);
+      step(i);
+    }
+    for (; i < n; ++i) step(i);
   } catch (...) {
     in_routine_pass_ = false;
     // Those not reached in the failed frame are still due in the next.

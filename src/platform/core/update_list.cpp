@@ -7,6 +7,10 @@
 namespace eng {
 
 uint32_t UpdateList::add(Component* c, UpdateRunner run) {
+  if (in_pass_) {
+    added_.push_back({c, run, 0});
+    return static_cast<uint32_t>(items_.size() + added_.size() - 1);
+  }
   const auto slot = static_cast<uint32_t>(items_.size());
   items_.push_back(c);
   ready_.push_back(0);
@@ -39,7 +43,27 @@ void UpdateList::run_mixed(std::size_t i, std::size_t end) {
   detail::run_updates<&tick_virtual, true>(*this, i, end);
 }
 
+void UpdateList::take_added() {
+  for (const Added& a : added_) {
+    const std::size_t slot = items_.size();
+    items_.push_back(a.c);
+    ready_.push_back(a.ready);
+    runners_.push_back(a.run);
+    extend_runs(slot);
+  }
+  added_.clear();
+}
+
 void UpdateList::run() {
+  in_pass_ = true;
+  // Also when an update throws: what it added is still in the list for the next frame.
+  struct EndOfPass {
+    UpdateList& l;
+    ~EndOfPass() {
+      l.in_pass_ = false;
+      if (!l.added_.empty()) l.take_added();
+    }
+  } end_of_pass{*this};
   const std::size_t n = items_.size();
   for (std::size_t i = 0, r = 0; i < n;) {
     // The mixed stretch up to the next run, then the run with its own loop.

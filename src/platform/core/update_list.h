@@ -32,11 +32,16 @@ void run_updates(UpdateList& list, std::size_t i, std::size_t end);
 class UpdateList {
  public:
   // Appends a new updater; `run` walks a run of its exact type, or is null (a type the
-  // loop cannot name: virtual calls). Returns its place.
+  // loop cannot name: virtual calls). Returns its place. One added during run() waits
+  // beside the list until the pass ends (it would not tick in it anyway), so the pass may
+  // keep the list's arrays where they are.
   uint32_t add(Component* c, UpdateRunner run);
   // Whether the updater in that place ticks (places past the end are ignored).
   void set_ready(uint32_t slot, bool ready) {
-    if (slot < ready_.size()) ready_[slot] = ready;
+    if (slot < ready_.size())
+      ready_[slot] = ready;
+    else if (slot - ready_.size() < added_.size())
+      added_[slot - ready_.size()].ready = ready;
   }
   // Step 3: every updater whose byte is set, in order. Those added meanwhile wait for the
   // next pass; a byte changed meanwhile is read when its updater is reached.
@@ -61,6 +66,7 @@ class UpdateList {
   };
 
   void extend_runs(std::size_t slot);
+  void take_added();  // at the end of a pass: those added during it join the list
   void run_mixed(std::size_t i, std::size_t end);
   // Most updaters of a scene may be idle (pooled, asleep, on inactive objects): past a
   // clear byte at i, those after it are passed over 32 and then 8 at a time while all are
@@ -105,6 +111,14 @@ class UpdateList {
   std::vector<Run> runs_;              // in order; what lies between is walked by run()
   std::size_t same_ = 0;               // how many at the end share one runner
   bool dirty_ = false;
+  // Added during the pass, in order, with their places following the list's.
+  struct Added {
+    Component* c;
+    UpdateRunner run;
+    uint8_t ready;
+  };
+  std::vector<Added> added_;
+  bool in_pass_ = false;
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/core/engine.h"
@@ -378,6 +379,49 @@ TEST_F(Lifecycle, PausedOrResumedInThePassTakesEffectFromTheNextComponentOn) {
   calls().clear();
   e.step(0.1f);
   EXPECT_EQ(calls(), (Calls{"m.update", "b.update"}));
+}
+
+// What an update adds during the pass joins the list when the pass ends, also when an
+// update throws; what is done to it meanwhile holds from its start on.
+TEST_F(Lifecycle, WhatThePassAddsJoinsTheListWhenItEnds) {
+  struct Case {
+    const char* what;
+    std::function<void(Engine&, Probe*)> meanwhile;
+    bool throws;
+    Calls next_frame;
+  };
+  const Case cases[] = {
+      {"kept", [](Engine&, Probe*) {}, false, {"n.start", "m.update", "n.update"}},
+      {"paused", [](Engine&, Probe* n) { n->pause_updates(); }, false, {"n.start", "m.update"}},
+      {"disabled and enabled again",
+       [](Engine&, Probe* n) {
+         n->set_enabled(false);
+         n->set_enabled(true);
+       },
+       false,
+       {"n.start", "m.update", "n.update"}},
+      {"disabled", [](Engine&, Probe* n) { n->set_enabled(false); }, false, {"m.update"}},
+      {"destroyed", [](Engine& e, Probe* n) { e.destroy(n); }, false, {"m.update"}},
+      {"the update then throws", [](Engine&, Probe*) {}, true, {"n.start", "m.update", "n.update"}},
+  };
+  for (const Case& k : cases) {
+    Engine eng;
+    auto* m = eng.create_object("M")->add_component<Meddler>();
+    eng.step(0.1f);
+    m->act = [&] {
+      auto* n = eng.create_object("N")->add_component<Probe>();
+      n->label = "n";
+      k.meanwhile(eng, n);
+      if (k.throws) throw std::runtime_error("an update failed");
+    };
+    if (k.throws)
+      EXPECT_THROW(eng.step(0.1f), std::runtime_error) << k.what;
+    else
+      eng.step(0.1f);
+    calls().clear();
+    eng.step(0.1f);
+    EXPECT_EQ(calls(), k.next_frame) << k.what;
+  }
 }
 
 // The pass passes over idle updaters many at a time: wherever the few ready ones lie (at
