@@ -70,6 +70,10 @@ class Component : public Object {
   // The loop that ticks a run of this exact type (ENG_COMPONENT makes it); read once, when
   // the component is made. Null: the update pass calls it through the virtual table.
   virtual UpdateRunner update_runner() const { return nullptr; }
+  // Whether this exact type may have a frame tick (ENG_COMPONENT works it out); read once,
+  // when the component is made. One that has none (its update is the base one) never
+  // joins the update list: its tick would only mark it idle.
+  virtual bool may_tick() const { return true; }
   uint8_t contact_hooks() const { return hooks_; }
 
   // Checks authored values after a load (arrays too short for the rules, say); each
@@ -168,14 +172,19 @@ template <void (*Tick)(Component*), bool MayDrop>
 void run_updates(UpdateList& l, std::size_t i, std::size_t end) {
   // The list's arrays stay where they are during the pass (what is added meanwhile waits
   // beside them), so their places are read once, not again after every call.
-  Component* const* const items = l.items_.data();
-  const uint8_t* const ready = l.ready_.data();
-  const auto tick = [&l, items](std::size_t at) {
+  Component* const* items = l.items_.data();
+  const uint8_t* ready = l.ready_.data();
+  const auto tick = [&](std::size_t at) {
     Component* c = items[at];
     Tick(c);
-    if constexpr (MayDrop)
+    if constexpr (MayDrop) {
       if (c->no_update_) [[unlikely]]
         l.drop(at);
+      // The component is looked at after its tick, and it takes a register the places
+      // would keep: they are read again instead of going through the stack.
+      items = l.items_.data();
+      ready = l.ready_.data();
+    }
   };
   // Each component lives in a block of its own, so those ahead are fetched early; short of
   // the last kAhead, without asking whether there is one.
@@ -218,6 +227,10 @@ bool register_component(const char* name) {
                                            &Type::on_trigger_exit);       \
   }                                                                       \
   static void eng_tick(::eng::Component* c) { static_cast<Type*>(c)->Type::update(); } \
+  bool may_tick() const override {                                        \
+    return typeid(*this) != typeid(Type) ||                               \
+           !::eng::detail::may_be_base_update(&Type::update);             \
+  }                                                                       \
   ::eng::UpdateRunner update_runner() const override {                    \
     /* A subclass without this macro may tick differently: it takes the virtual call. */ \
     return typeid(*this) == typeid(Type)                                  \

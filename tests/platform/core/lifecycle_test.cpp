@@ -381,6 +381,23 @@ TEST_F(Lifecycle, PausedOrResumedInThePassTakesEffectFromTheNextComponentOn) {
   EXPECT_EQ(calls(), (Calls{"m.update", "b.update"}));
 }
 
+// A type without a frame tick of its own is never called in step 3; a subclass that
+// gives it one without naming itself to the engine ticks all the same.
+struct Still : eng::Component {
+  ENG_COMPONENT(Still)
+};
+struct StirredStill : Still {
+  void update() override { calls().push_back("stirred.update"); }
+};
+
+TEST_F(Lifecycle, ASubclassGivingATicklessTypeATickTicks) {
+  e.create_object("S")->add_component<Still>();
+  e.create_object("T")->add_component<StirredStill>();
+  e.step(0.1f);
+  e.step(0.1f);
+  EXPECT_EQ(calls(), (Calls{"stirred.update", "stirred.update"}));
+}
+
 // What an update adds during the pass joins the list when the pass ends, also when an
 // update throws; what is done to it meanwhile holds from its start on.
 TEST_F(Lifecycle, WhatThePassAddsJoinsTheListWhenItEnds) {
