@@ -1,7 +1,10 @@
 #include "platform/anim/animator.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -355,7 +358,7 @@ bool FieldTraits<AnimClip>::from_json(AnimClip& v, const Json& in, LoadContext&,
 
 void FieldTraits<AnimBools>::to_json(const AnimBools& v, Json& out, DumpContext&) {
   out = Json::object();
-  for (auto& [k, b] : v.items) out[k] = b;
+  for (size_t i = 0; i < v.items.size(); ++i) out[v.items.name(i)] = v.items.value(i);
 }
 
 bool FieldTraits<AnimBools>::from_json(AnimBools& v, const Json& in, LoadContext&,
@@ -364,7 +367,7 @@ bool FieldTraits<AnimBools>::from_json(AnimBools& v, const Json& in, LoadContext
   AnimBools out;
   for (auto& [k, b] : in.items()) {
     if (!b.is_boolean()) return err = "\"" + k + "\": expected true or false", false;
-    out.items.emplace_back(k, b.get<bool>());
+    out.items.add(k, b.get<bool>());
   }
   v = std::move(out);
   return true;
@@ -372,33 +375,124 @@ bool FieldTraits<AnimBools>::from_json(AnimBools& v, const Json& in, LoadContext
 
 // ---------------------------------------------------------------- parameters
 
-int Animator::param_index(std::string_view name) {
-  for (size_t i = 0; i < bools.items.size(); ++i)
-    if (bools.items[i].first == name) return static_cast<int>(i);
-  bools.items.emplace_back(std::string(name), false);
-  return static_cast<int>(bools.items.size() - 1);
+namespace {
+// Marks are handed out once each (a list made, copied, replaced or cleared takes the next),
+// so a mark kept from one list never matches another list.
+uint32_t next_mark() {
+  static std::atomic<uint32_t> last{0};
+  uint32_t m = last.fetch_add(1, std::memory_order_relaxed) + 1;
+  return m != 0 ? m : last.fetch_add(1, std::memory_order_relaxed) + 1;  // 0 means none
+}
+}  // namespace
+
+AnimParams::AnimParams() : mark_(next_mark()) {}
+
+AnimParams::AnimParams(const AnimParams& o)
+    : bits_(o.bits_), mark_(next_mark()), names_(o.names_), more_(o.more_) {}
+
+AnimParams& AnimParams::operator=(const AnimParams& o) {
+  if (this != &o) {
+    bits_ = o.bits_;
+    names_ = o.names_;
+    more_ = o.more_;
+  }
+  renew();
+  return *this;
 }
 
-// Names are unique in the list (a name is only added when not found), so the place where
-// the name still stands is the one a search would find.
-int Animator::param_index(std::string_view name, AnimParamSlot& slot) {
-  const int i = slot.index_;
-  if (i >= 0 && i < static_cast<int>(bools.items.size()) && bools.items[i].first == name) return i;
-  return slot.index_ = param_index(name);
+AnimParams& AnimParams::operator=(std::initializer_list<Item> items) {
+  bits_ = 0;
+  names_.clear();
+  more_.clear();
+  for (const Item& it : items) add(it.first, it.second);
+  renew();
+  return *this;
+}
+
+void AnimParams::renew() { mark_ = next_mark(); }
+
+void AnimParams::clear() {
+  bits_ = 0;
+  names_.clear();
+  more_.clear();
+  renew();
+}
+
+int AnimParams::find(std::string_view name) const {
+  for (size_t i = 0; i < names_.size(); ++i)
+    if (names_[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+int AnimParams::add(std::string name, bool v) {
+  names_.push_back(std::move(name));
+  const size_t i = names_.size() - 1;
+  if (i >= 64) more_.push_back(0);
+  set(i, v);
+  return static_cast<int>(i);
+}
+
+int Animator::param_index(std::string_view name) {
+  const int i = bools.items.find(name);
+  return i >= 0 ? i : bools.items.add(std::string(name), false);
+}
+
+// A name keeps its place while the list keeps its mark (names are only appended), so a
+// place found under the list's current mark is still the name's.
+int Animator::find_again(std::string_view name, AnimParamSlot& slot) {
+  slot.index_ = param_index(name);
+  slot.mark_ = bools.items.mark();
+  return slot.index_;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-  bools.items[param_index(name)].second = value;
+  bools.items.set(param_index(name), value);
 }
 
-bool Animator::GetBool(std::string_view name) { return bools.items[param_index(name)].second; }
+bool Animator::GetBool(std::string_view name) { return bools.items.value(param_index(name)); }
 
-void Animator::SetBool(std::string_view name, bool value, AnimParamSlot& slot) {
-  bools.items[param_index(name, slot)].second = value;
+namespace {
+// A name of at most 8 bytes as a number: its bytes in order, then zeros. The string's own
+// storage holds at least 8 bytes whenever its capacity is 7 or more (one more for the
+// terminating zero), as a short string's always is, so the bytes are read in one load and
+// those past the name masked off.
+uint64_t short_name(const std::string& b) {
+  static_assert(std::endian::native == std::endian::little);
+  const size_t n = b.size();
+  uint64_t x = 0;
+  if (b.capacity() < 7) {
+    std::memcpy(&x, b.data(), n);
+    return x;
+  }
+  std::memcpy(&x, b.data(), 8);
+  return n == 8 ? x : x & ((uint64_t{1} << (8 * n)) - 1);
+}
+}  // namespace
+
+// The clip keeps where its bool was found and, if short, the bool's name as it was then:
+// while the list's mark and the name are the same, so is the place.
+inline bool Animator::wants(const AnimClip& c, ClipState& s) {
+  const std::string& b = c.bool_name;
+  const AnimParams& list = bools.items;
+  const bool same = s.mark == list.mark() &&
+                    (s.name_len == ClipState::kLong
+                         ? list.name(s.param) == b
+                         : b.size() == s.name_len && short_name(b) == s.name);
+  return list.value(same ? s.param : find_bool(c, s));
 }
 
-bool Animator::GetBool(std::string_view name, AnimParamSlot& slot) {
-  return bools.items[param_index(name, slot)].second;
+// As the list stood before: the place the clip had, if that name still stands there, or a
+// search (which adds the name if missing).
+int Animator::find_bool(const AnimClip& c, ClipState& s) {
+  const std::string& b = c.bool_name;
+  const AnimParams& list = bools.items;
+  if (s.param < 0 || s.param >= static_cast<int>(list.size()) || list.name(s.param) != b)
+    s.param = param_index(b);
+  s.mark = list.mark();
+  const bool fits = b.size() <= ClipState::kName;
+  s.name_len = fits ? static_cast<uint8_t>(b.size()) : ClipState::kLong;
+  s.name = fits ? short_name(b) : 0;
+  return s.param;
 }
 
 bool Animator::clip_playing(const std::string& clip_name) const {
@@ -415,19 +509,14 @@ void Animator::update() {
   if (state_.size() != clips.size()) {
     // The clip list was replaced (--set, game code): undo what the old one did first.
     stop_all();
-    state_.assign(clips.size(), ClipState{});
+    state_.clear();
+    state_.resize(clips.size());
     reported_.assign(clips.size(), {});
   }
   for (size_t i = 0; i < clips.size(); ++i) {
     const AnimClip& c = clips[i];
     ClipState& s = state_[i];
-    bool want = true;
-    if (!c.bool_name.empty()) {
-      if (s.param < 0 || s.param >= static_cast<int>(bools.items.size()) ||
-          bools.items[s.param].first != c.bool_name)
-        s.param = param_index(c.bool_name);
-      want = bools.items[s.param].second;
-    }
+    const bool want = c.bool_name.empty() || wants(c, s);
     // Only a start, an undo or a write of an active or enabled flag can switch the
     // animator off; the engine called it switched on.
     bool switched = false;
@@ -483,7 +572,8 @@ void Animator::start_clip(size_t i) {
   s.t = 0;
   s.period = 0;
   s.source = c.tracks.data();
-  s.tracks.assign(c.tracks.size(), TrackState{});
+  s.tracks.reset(new TrackState[c.tracks.size()]);
+  s.n_tracks = static_cast<uint32_t>(c.tracks.size());
   std::vector<bool>& reported = reported_[i];
   reported.resize(c.tracks.size(), false);
   GameObject* base = &game_object();
@@ -622,7 +712,7 @@ bool Animator::apply(size_t i, bool force) {
   // The span of clip time around t in which no track would write: stepped tracks keep
   // their key between two key times; a track that interpolates writes every frame.
   float quiet_from = -HUGE_VALF, quiet_to = HUGE_VALF;
-  for (size_t k = 0; k < c.tracks.size() && k < s.tracks.size(); ++k) {
+  for (size_t k = 0; k < c.tracks.size() && k < s.n_tracks; ++k) {
     TrackState& ts = s.tracks[k];
     if (!ts.ok) continue;
     // The clip's own track, read only when its keys are not kept or a stepped field's
@@ -714,7 +804,7 @@ void Animator::stop_clip(ClipState& s) {
   s.playing = false;
   s.finished = false;
   // Last track first, so two tracks on one value leave the value from before the clip.
-  for (size_t k = s.tracks.size(); k-- > 0;) {
+  for (size_t k = s.n_tracks; k-- > 0;) {
     TrackState& ts = s.tracks[k];
     if (!ts.ok) continue;
     Object* on = ts.on.get();
@@ -752,7 +842,8 @@ void Animator::stop_clip(ClipState& s) {
       }
     }
   }
-  s.tracks.clear();
+  s.tracks.reset();
+  s.n_tracks = 0;
 }
 
 ENG_REGISTER_COMPONENT(Animator);

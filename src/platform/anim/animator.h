@@ -45,6 +45,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -101,9 +103,48 @@ struct alignas(64) AnimClip {
   std::string name;
 };
 
+// An animator's named bools, in the order they were made. A name keeps its place until the
+// whole list is replaced or cleared, and each such change gives the list a new mark (a
+// number no list has had before): what was found in it under a mark (a caller's slot, a
+// clip's bool) still stands while the mark is the same, so a frame compares one number
+// instead of a name. The values of the first 64 lie in the list itself, next to the mark,
+// so a frame that reads or sets them touches nothing else.
+class AnimParams {
+ public:
+  using Item = std::pair<std::string, bool>;
+
+  AnimParams();
+  AnimParams(const AnimParams& o);
+  AnimParams& operator=(const AnimParams& o);
+  AnimParams& operator=(std::initializer_list<Item> items);
+
+  size_t size() const { return names_.size(); }
+  void clear();
+  const std::string& name(size_t i) const { return names_[i]; }
+  bool value(size_t i) const { return i < 64 ? (bits_ >> i & 1) != 0 : more_[i - 64] != 0; }
+  void set(size_t i, bool v) {
+    if (i < 64)
+      bits_ = (bits_ & ~(uint64_t{1} << i)) | (uint64_t{v} << i);
+    else
+      more_[i - 64] = v;
+  }
+  // The first place of the name, or -1.
+  int find(std::string_view name) const;
+  // Appends a name; the list's mark stays, since no name moves.
+  int add(std::string name, bool v);
+  uint32_t mark() const { return mark_; }
+
+ private:
+  void renew();
+  uint64_t bits_ = 0;  // the values of the first 64
+  uint32_t mark_ = 0;
+  std::vector<std::string> names_;
+  std::vector<uint8_t> more_;  // the values past the first 64
+};
+
 // Named bools as authored: {"Bite": false, "Drink": false}.
 struct AnimBools {
-  std::vector<std::pair<std::string, bool>> items;
+  AnimParams items;
 };
 
 template <>
@@ -121,11 +162,12 @@ struct FieldTraits<AnimBools> : PlainFieldTraits<AnimBools> {
 };
 
 // Where a parameter was found last, kept by a caller that sets or reads the same name every
-// frame: the animator then searches its list again only when that changed. Only an int, so
-// it fits in the padding of the object that keeps it.
+// frame (one slot per name): the animator searches its list again only when the list was
+// replaced since (its mark changed), or the slot was last used on another animator's list.
 class AnimParamSlot {
   friend class Animator;
   int index_ = -1;
+  uint32_t mark_ = 0;  // the list's mark when index_ was found; 0: never
 };
 
 class Animator : public Component {
@@ -143,8 +185,12 @@ class Animator : public Component {
   // Unknown names are created, false.
   void SetBool(std::string_view name, bool value);
   bool GetBool(std::string_view name);
-  void SetBool(std::string_view name, bool value, AnimParamSlot& slot);
-  bool GetBool(std::string_view name, AnimParamSlot& slot);
+  void SetBool(std::string_view name, bool value, AnimParamSlot& slot) {
+    bools.items.set(param_index(name, slot), value);
+  }
+  bool GetBool(std::string_view name, AnimParamSlot& slot) {
+    return bools.items.value(param_index(name, slot));
+  }
 
   // Whether the clip of that name is playing (started and not yet undone).
   bool clip_playing(const std::string& clip_name) const;
@@ -180,7 +226,12 @@ class Animator : public Component {
     bool playing = false;
     bool finished = false;  // a once clip past its length: nothing more to write
     bool armed = true;      // a trigger clip may start: its bool was seen false since
-    int param = -1;         // index into bools.items, -1 until looked up
+    // The clip's bool as it was when `param` was found, if at most kName characters
+    // (kLong: longer, compared with the list's name instead).
+    static constexpr size_t kName = 8;
+    static constexpr uint8_t kLong = 0xFF;
+    uint8_t name_len = kLong;
+    int param = -1;  // index into bools.items, -1 until looked up
     double t = 0;
     // A loop clip's time is t less this, a whole number of lengths (see loop_time).
     double period = 0;
@@ -188,12 +239,21 @@ class Animator : public Component {
     // track is a stepped one on the key it last wrote: the frame has nothing to write.
     float quiet_from = 0, quiet_to = -1;
     const AnimTrack* source = nullptr;  // the clip's tracks when it started
-    std::vector<TrackState> tracks;
+    std::unique_ptr<TrackState[]> tracks;
+    uint32_t n_tracks = 0;
+    uint32_t mark = 0;  // bools.items' mark when `param` was found; 0: not yet
+    uint64_t name = 0;  // its bytes, then zeros (see short_name)
   };
   static_assert(sizeof(ClipState) == 64);
 
   int param_index(std::string_view name);
-  int param_index(std::string_view name, AnimParamSlot& slot);
+  int param_index(std::string_view name, AnimParamSlot& slot) {
+    return slot.mark_ == bools.items.mark() ? slot.index_ : find_again(name, slot);
+  }
+  [[gnu::cold, gnu::noinline]] int find_again(std::string_view name, AnimParamSlot& slot);
+  // Whether the clip's bool is set; finds it again when the list or the clip's bool changed.
+  bool wants(const AnimClip& c, ClipState& s);
+  [[gnu::cold, gnu::noinline]] int find_bool(const AnimClip& c, ClipState& s);
   void start_clip(size_t i);
   void stop_clip(ClipState& s);
   bool play_triggered(size_t i, bool want, float dt);  // true as apply, or on a start or undo

@@ -368,6 +368,52 @@ TEST_F(Anim, AKeptParameterSlotFollowsTheListWhenItChanges) {
   EXPECT_EQ(anim->bools.items.size(), 1u) << "and the name created once";
 }
 
+TEST_F(Anim, ASlotFindsItsNameAgainOnAnotherAnimatorAndPastTheFirst64) {
+  load(Json::array());
+  GameObject* copy = e.instantiate(head);
+  auto* other = copy->get_component<Animator>();
+  // Many names, so that the slot's name lies past the first 64 on one list and not the other.
+  for (int i = 0; i < 70; ++i) anim->SetBool("p" + std::to_string(i), i % 3 == 0);
+  eng::AnimParamSlot slot;
+  anim->SetBool("IsMoving", true, slot);
+  other->SetBool("Peck", true);
+  EXPECT_FALSE(other->GetBool("IsMoving", slot)) << "the slot's place on the first list is not looked at";
+  other->SetBool("IsMoving", true, slot);
+  EXPECT_TRUE(other->GetBool("Peck")) << "the name at that place on this list is left alone";
+  anim->SetBool("IsMoving", false, slot);
+  EXPECT_FALSE(anim->GetBool("IsMoving"));
+  EXPECT_TRUE(other->GetBool("IsMoving"));
+  for (int i = 0; i < 70; ++i)
+    EXPECT_EQ(anim->GetBool("p" + std::to_string(i)), i % 3 == 0) << i;
+  EXPECT_EQ(anim->bools.items.size(), 71u);
+}
+
+// A clip's bool renamed in place: names that fit the clip's own copy (same length, so only
+// the letters tell them apart) and longer ones, which are compared with the list's name.
+TEST_F(Anim, AClipsBoolRenamedInPlaceIsFollowedOnTheNextFrame) {
+  struct Rename {
+    const char *from, *to;
+  };
+  for (const Rename& r : {Rename{"Peck", "Bite"}, Rename{"IsMovin1", "IsMovin2"},
+                          Rename{"IsMovingFast", "IsMovingSlow"}, Rename{"Peck", "Peck_longer"}}) {
+    SCOPED_TRACE(std::string(r.from) + " -> " + r.to);
+    load(Json::parse(std::string(R"([{"name": "c", "bool": ")") + r.from + R"(", "tracks": [
+        {"path": "", "component": "AnimProbe", "field": "f", "keys": [[0, 1]]}]}])"));
+    anim->SetBool(r.from, true);
+    steps(1);
+    ASSERT_EQ(probe->f, 1);
+    anim->clips[0].bool_name = r.to;
+    steps(1);
+    EXPECT_EQ(probe->f, 0) << "the new bool is clear: the clip stops";
+    anim->SetBool(r.to, true);
+    steps(1);
+    EXPECT_EQ(probe->f, 1) << "and it plays by the new one";
+    anim->SetBool(r.from, false);
+    steps(1);
+    EXPECT_EQ(probe->f, 1) << "the old bool no longer counts";
+  }
+}
+
 TEST_F(Anim, TimeScaleZeroFreezesAnimation) {
   load(Json::parse(R"([{"name": "walk", "bool": "IsMoving", "loop": true, "length": 1, "tracks": [
       {"path": "", "component": "AnimProbe", "field": "f", "keys": [[0, 0], [1, 1]]}]},
