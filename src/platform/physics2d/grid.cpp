@@ -19,7 +19,7 @@ Grid::Item* Grid::find_item(Bucket& b, uint32_t id) {
 void Grid::push_item(Bucket& b, const Item& it) {
   if (b.n < Bucket::kInline) {
     b.items[b.n++] = it;
-    stamp(b);
+    stamp(b, it.box, it.box);
     return;
   }
   if (!b.spill) {
@@ -33,7 +33,7 @@ void Grid::push_item(Bucket& b, const Item& it) {
   }
   spills_[b.spill - 1].push_back(it);
   ++b.n;
-  stamp(b);
+  stamp(b, it.box, it.box);
 }
 
 void Grid::restart_edits() {
@@ -43,12 +43,12 @@ void Grid::restart_edits() {
 }
 
 void Grid::erase_item(Bucket& b, Item* it) {
-  stamp(b);
   Item* last;
   if (b.n > Bucket::kInline)
     last = &spills_[b.spill - 1].back();
   else
     last = &b.items[b.n - 1];
+  stamp(b, it->box, last->box);  // the last one moves into the hole
   *it = *last;
   if (b.n > Bucket::kInline) {
     std::vector<Item>& sp = spills_[b.spill - 1];
@@ -98,12 +98,13 @@ void Grid::rebucket(uint32_t id, const Aabb& box) {
   if (e.where == Cells && finite) {
     Range r = range_of(kept);
     if (r == e.range) {
+      const Aabb old = e.box;
       e.box = kept;
       for (int32_t y = r.y0; y <= r.y1; ++y)
         for (int32_t x = r.x0; x <= r.x1; ++x)
           if (Item* it = find_item(bucket(x, y), id)) {
             it->box = kept;
-            stamp(bucket(x, y));
+            stamp(bucket(x, y), old, kept);
           }
       return;
     }

@@ -32,9 +32,10 @@ class Grid {
 
   // A box that is not finite is kept but never found. insert keeps the box as given;
   // update keeps it while the new box fits inside with at most 2 * margin() to spare on
-  // each side, and otherwise keeps the new box grown by margin() on each side.
+  // each side, and otherwise keeps the new box grown by margin() on each side; it returns
+  // whether the box stayed under the kept one (and so is finite).
   void insert(uint32_t id, const Aabb& box);
-  void update(uint32_t id, const Aabb& box) {
+  bool update(uint32_t id, const Aabb& box) {
     // Still inside the box it is kept under, and that box not grown loose (a shape that
     // shrank, or jumped inside a large old box): nothing to do, the common case for a mover,
     // so it is tested here without a call. A box inside a kept one is finite, as every box
@@ -44,9 +45,10 @@ class Grid {
       const float m = 2 * margin_;
       if ((e.where == Cells || e.where == Large) && aabb_contains(e.box, box) &&
           aabb_contains({box.x0 - m, box.y0 - m, box.x1 + m, box.y1 + m}, e.box))
-        return;
+        return true;
     }
     rebucket(id, box);
+    return false;
   }
   float margin() const { return margin_; }
   void remove(uint32_t id);
@@ -74,9 +76,10 @@ class Grid {
   struct alignas(64) Memo {
     static constexpr uint32_t kIds = 13;
     static constexpr uint32_t kNone = UINT32_MAX;
+    static constexpr uint32_t kMany = UINT32_MAX - 1;
     uint32_t at = 0;  // edits() when taken
     uint32_t epoch = 0;
-    uint32_t n = kNone;  // kNone: nothing kept
+    uint32_t n = kNone;  // kNone: nothing kept; kMany: more than kIds, so none kept
     uint32_t ids[kIds];  // in the order a walk of the entry's cells meets them
   };
   // query(q, f) for the entry `id` itself, whose kept box holds q (it was just updated
@@ -164,11 +167,17 @@ class Grid {
   }
   const Bucket& bucket(int32_t x, int32_t y) const { return buckets_[bucket_index(x, y)]; }
   Bucket& bucket(int32_t x, int32_t y) { return buckets_[bucket_index(x, y)]; }
-  // A bucket's contents changed: the memos of every entry in it are stale (called with
-  // the entry that leaves or joins it still or already in it).
-  void stamp(const Bucket& b) {
+  // A bucket's contents changed: the memos of the entries in it whose kept boxes overlap
+  // `a` or `b` are stale (called with the entry that leaves or joins it still or already in
+  // it). A memo holds only entries whose kept boxes overlap its own, in the walk's order, so
+  // a change reaches it only through an entry that overlaps it: the one that joins or
+  // leaves (its box before and after), and the one an erase moves into the hole. The others
+  // keep their memos, which in a crowd spares most re-walks.
+  void stamp(const Bucket& bk, const Aabb& a, const Aabb& b) {
     if (++edits_ == 0) restart_edits();
-    each_item(b, [&](const Item& it) { entries_[it.id].changed = edits_; });
+    each_item(bk, [&](const Item& it) {
+      if (aabb_overlap(it.box, a) || aabb_overlap(it.box, b)) entries_[it.id].changed = edits_;
+    });
   }
   // The count wrapped: every memo taken before is stale, and every entry unchanged since.
   void restart_edits();
@@ -222,20 +231,22 @@ void Grid::query(const Aabb& q, F&& f) const {
 
 inline bool Grid::kept_ids(uint32_t id, Memo& m) {
   const Entry& e = entries_[id];
-  if (m.n != Memo::kNone && m.at >= e.changed && m.epoch == epoch_) return true;
+  // A crowd too large to keep is known as such until its cells change, so the caller's
+  // fresh walk is its only one.
+  if (m.n != Memo::kNone && m.at >= e.changed && m.epoch == epoch_) return m.n != Memo::kMany;
   // Those that overlap the entry's kept box: every one that can overlap its box while the
   // entry stays under that box.
   m.at = edits_;
   m.epoch = epoch_;
   m.n = 0;
   each_first(e.range, [&](const Item& it) {
-    if (m.n == Memo::kNone || !aabb_overlap(it.box, e.box)) return;
+    if (m.n == Memo::kMany || !aabb_overlap(it.box, e.box)) return;
     if (m.n < Memo::kIds)
       m.ids[m.n++] = it.id;
     else
-      m.n = Memo::kNone;  // too many to keep
+      m.n = Memo::kMany;  // too many to keep
   });
-  return m.n != Memo::kNone;
+  return m.n != Memo::kMany;
 }
 
 template <class F>

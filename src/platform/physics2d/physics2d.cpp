@@ -304,8 +304,8 @@ void Physics2D::rebody(uint32_t s, GameObject* body) {
   GameObject* body = find_body(S.go);
   if (body != H.body) rebody(s, body);
   H.box = physics2d::box_around(H.shape.center, S.extents);
-  H.valid = physics2d::aabb_finite(H.box);
-  grid_.update(s, H.box);
+  // A box the grid keeps where it was is finite: the test is needed only when it moved on.
+  H.valid = grid_.update(s, H.box) || physics2d::aabb_finite(H.box);
 }
 
 void Physics2D::sync() {
