@@ -155,6 +155,11 @@ class GameObject final : public Object {
   // Systems that care when this object's world transform changes (colliders) set this;
   // the engine then queues the object on every change. See Engine::take_moved().
   void watch_transform(bool on);
+  // A number the system that watches the transform keeps with the object (the contact
+  // system: the object's first collider), so that it finds its own record of an object
+  // that moved without a lookup. UINT32_MAX until set.
+  uint32_t watch_cookie() const { return watch_cookie_; }
+  void set_watch_cookie(uint32_t c) { watch_cookie_ = c; }
   // From now on every change of this object's own active flag, and its destruction,
   // counts in Engine::watched_changes(channel). For a component that keeps what it last
   // made of the flag and would otherwise have to read this object again to know it is
@@ -197,6 +202,7 @@ class GameObject final : public Object {
   std::vector<GameObject*> children_;
   Vec3 local_pos_{};
   Quat local_rot_{};
+  uint32_t watch_cookie_ = UINT32_MAX;  // in the line a move writes
 
   alignas(64) GameObject* parent_ = nullptr;
   Vec3 local_scale_{1, 1, 1};

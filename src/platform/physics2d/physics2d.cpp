@@ -163,9 +163,8 @@ void Physics2D::add(Collider2D* c) {
   S.pairs.clear();
   hot_[s] = Hot{};
   hot_[s].body = S.go;
-  const uint32_t* head = by_object_.find(S.go);
-  hot_[s].next_on_object = head ? *head : kNone;
-  by_object_.put(S.go, s);
+  hot_[s].next_on_object = S.go->watch_cookie();
+  S.go->set_watch_cookie(s);
   S.go->watch_transform(true);
   c->sys_ = this;
   c->slot_ = s;
@@ -178,21 +177,15 @@ void Physics2D::remove(Collider2D* c) {
   while (!slots_[s].pairs.empty()) end_pair(slots_[s].pairs.back().pair);
   Slot& S = slots_[s];
   grid_.remove(s);
-  if (uint32_t* head = by_object_.find(S.go)) {
-    const uint32_t next = hot_[s].next_on_object;
-    if (*head == s) {
-      if (next == kNone)
-        by_object_.erase(S.go);
-      else
-        *head = next;
-    } else {
-      for (uint32_t x = *head; x != kNone; x = hot_[x].next_on_object)
-        if (hot_[x].next_on_object == s) {
-          hot_[x].next_on_object = next;
-          break;
-        }
-    }
-  }
+  const uint32_t next = hot_[s].next_on_object;
+  if (S.go->watch_cookie() == s)
+    S.go->set_watch_cookie(next);
+  else
+    for (uint32_t x = S.go->watch_cookie(); x != kNone; x = hot_[x].next_on_object)
+      if (hot_[x].next_on_object == s) {
+        hot_[x].next_on_object = next;
+        break;
+      }
   S.go->watch_transform(false);
   S = Slot{};
   hot_[s] = Hot{};
@@ -224,8 +217,7 @@ void Physics2D::body_changed(GameObject* go, bool added) {
 }
 
 void Physics2D::mark_tree(GameObject* go) {
-  if (const uint32_t* head = by_object_.find(go))
-    for (uint32_t s = *head; s != kNone; s = hot_[s].next_on_object) mark_dirty(s);
+  for (uint32_t s = go->watch_cookie(); s != kNone; s = hot_[s].next_on_object) mark_dirty(s);
   for (GameObject* ch : go->children()) mark_tree(ch);
 }
 
@@ -246,20 +238,19 @@ GameObject* Physics2D::body_above(GameObject* go) const {
 [[gnu::flatten]] void Physics2D::take_moves(bool queue) {
   for (GameObject* go : engine_.take_moved()) {
     (void)go->position();  // the engine's dirty flags rely on every taken object being read
-    if (const uint32_t* head = by_object_.find(go))
-      for (uint32_t s = *head; s != kNone; s = hot_[s].next_on_object) {
-        if (!queue) {
-          mark_dirty(s);
-          continue;
-        }
-        Hot& H = hot_[s];
-        if (H.dirty) continue;
-        H.dirty = true;
-        if (!H.checking) {
-          H.checking = true;
-          check_.push_back(s);
-        }
+    for (uint32_t s = go->watch_cookie(); s != kNone; s = hot_[s].next_on_object) {
+      if (!queue) {
+        mark_dirty(s);
+        continue;
       }
+      Hot& H = hot_[s];
+      if (H.dirty) continue;
+      H.dirty = true;
+      if (!H.checking) {
+        H.checking = true;
+        check_.push_back(s);
+      }
+    }
   }
 }
 

@@ -329,8 +329,9 @@ class Physics2D final : public EngineSystem {
 
   Engine& engine_;
   physics2d::Grid grid_;
-  physics2d::PointerTable<uint32_t> by_object_;  // object -> its first slot
-  physics2d::PointerTable<uint32_t> bodies_;     // object -> enabled Rigidbody2D count
+  // An object's first slot is its watch cookie (GameObject::watch_cookie), the rest follow
+  // through Hot::next_on_object.
+  physics2d::PointerTable<uint32_t> bodies_;  // object -> enabled Rigidbody2D count
   std::vector<Slot> slots_;
   std::vector<Hot> hot_;  // beside slots_, same numbers
   std::vector<physics2d::Grid::Memo> memo_;  // each collider's last query, same numbers
