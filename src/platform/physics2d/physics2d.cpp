@@ -421,22 +421,27 @@ template <Physics2D::Call k>
 void Physics2D::hand_out(const Handout& h) {
   for (int i = 0; i < 2; ++i) {
     if (marks_[h.pair].gen != h.gen) return;  // ended by an earlier call of this batch
-    Pair& P = pairs_[h.pair];
-    // The pair stands, so both its colliders are registered: their objects (and bodies)
-    // are alive and active.
-    const Pair::Side self = P.side[i];
-    Collider2D& other = *P.side[1 - i].col;
-    if constexpr (k == Call::Enter) P.told[i] = true;
-    // A stay passes over an object without the hook, known from the pair's hooks while no
-    // listener has been made since they were read, without reading the object.
-    const bool known = k == Call::Stay && P.hooks_at == engine_.contact_listeners_made();
-    const bool go_hears = !known || (P.hooks[i][0] & kHearsStay);
-    const bool body_hears = !known || (P.hooks[i][1] & kHearsStay);
-    const uint64_t before = removals_;
-    if (go_hears) call<k>(self.go, other, true);
-    // Both objects of the side hear it, even if the contact ends during the first call.
-    if (self.body && body_hears) call<k>(self.body, other, removals_ == before);
+    hand_out_side<k>(h.pair, i);
   }
+}
+
+template <Physics2D::Call k>
+void Physics2D::hand_out_side(uint32_t pair, int i) {
+  Pair& P = pairs_[pair];
+  // The pair stands, so both its colliders are registered: their objects (and bodies)
+  // are alive and active.
+  const Pair::Side self = P.side[i];
+  Collider2D& other = *P.side[1 - i].col;
+  if constexpr (k == Call::Enter) P.told[i] = true;
+  // A stay passes over an object without the hook, known from the pair's hooks while no
+  // listener has been made since they were read, without reading the object.
+  const bool known = k == Call::Stay && P.hooks_at == engine_.contact_listeners_made();
+  const bool go_hears = !known || (P.hooks[i][0] & kHearsStay);
+  const bool body_hears = !known || (P.hooks[i][1] & kHearsStay);
+  const uint64_t before = removals_;
+  if (go_hears) call<k>(self.go, other, true);
+  // Both objects of the side hear it, even if the contact ends during the first call.
+  if (self.body && body_hears) call<k>(self.body, other, removals_ == before);
 }
 
 void Physics2D::on_contacts(Engine&) {
@@ -530,57 +535,96 @@ bool Physics2D::hears_stays(Pair& P) {
   return ((P.hooks[0][0] | P.hooks[0][1] | P.hooks[1][0] | P.hooks[1][1]) & kHearsStay) != 0;
 }
 
-// The pairs that stand since an earlier pass, in pair order, where a side listens.
-// Gathered after the enters went out: a pair they ended has nothing more to hear, and a
-// listener they added is counted. While no listener is made, a pair's answer cannot
-// change, so the last pass's list is kept: those still standing, merged with the pairs
-// the last pass made.
+void Physics2D::add_stay_calls(std::vector<StayCall>& out, uint32_t p, uint32_t gen) {
+  const Pair& P = pairs_[p];
+  for (uint8_t i = 0; i < 2; ++i) {
+    Collider2D* other = P.side[1 - i].col;
+    const bool go_hears = P.hooks[i][0] & kHearsStay;
+    if (go_hears) out.push_back({p, gen, P.side[i].go, other, i, true, false});
+    if (P.side[i].body && (P.hooks[i][1] & kHearsStay))
+      out.push_back({p, gen, P.side[i].body, other, i, !go_hears, true});
+  }
+}
+
+// The calls of the pairs that stand since an earlier pass, in pair order, where a side
+// listens. Gathered after the enters went out: a pair they ended has nothing more to hear,
+// and a listener they added is counted. While no listener is made, a pair's calls cannot
+// change, so the last pass's list is kept: those still standing, merged with the pairs the
+// last pass made.
 void Physics2D::gather_stays(const std::vector<Handout>& made) {
   const uint64_t now = engine_.contact_listeners_made();
-  auto standing = [&](const Handout& h) {
-    return marks_[h.pair].gen == h.gen;  // a pair that ended since has a new count
+  auto standing = [&](uint32_t pair, uint32_t gen) {
+    return marks_[pair].gen == gen;  // a pair that ended since has a new count
   };
   if (stays_at_ != now) {
     stays_at_ = now;
     stays_.clear();
     for (uint32_t p = 0; p < pairs_.size(); ++p) {
       Pair& P = pairs_[p];
-      if (P.a != kNone && P.born != pass_ && hears_stays(P)) stays_.push_back({p, marks_[p].gen});
+      if (P.a != kNone && P.born != pass_ && hears_stays(P)) add_stay_calls(stays_, p, marks_[p].gen);
     }
   } else {
-    fresh_.clear();
+    fresh_made_.clear();
     for (const Handout& h : made_before_)
-      if (standing(h) && hears_stays(pairs_[h.pair])) fresh_.push_back(h);
+      if (standing(h.pair, h.gen) && hears_stays(pairs_[h.pair])) fresh_made_.push_back(h);
     auto by_pair = [](const Handout& a, const Handout& b) { return a.pair < b.pair; };
-    std::sort(fresh_.begin(), fresh_.end(), by_pair);
-    merged_.clear();
-    size_t j = 0;
-    for (const Handout& h : stays_) {
-      if (!standing(h)) continue;
-      while (j < fresh_.size() && fresh_[j].pair < h.pair) merged_.push_back(fresh_[j++]);
-      merged_.push_back(h);
+    std::sort(fresh_made_.begin(), fresh_made_.end(), by_pair);
+    auto ended = [&](const StayCall& c) { return !standing(c.pair, c.gen); };
+    if (fresh_made_.empty()) {
+      std::erase_if(stays_, ended);
+    } else {
+      fresh_.clear();
+      for (const Handout& h : fresh_made_) add_stay_calls(fresh_, h.pair, h.gen);
+      merged_.clear();
+      size_t j = 0;
+      for (const StayCall& c : stays_) {
+        if (ended(c)) continue;
+        while (j < fresh_.size() && fresh_[j].pair < c.pair) merged_.push_back(fresh_[j++]);
+        merged_.push_back(c);
+      }
+      merged_.insert(merged_.end(), fresh_.begin() + static_cast<std::ptrdiff_t>(j), fresh_.end());
+      stays_.swap(merged_);
     }
-    merged_.insert(merged_.end(), fresh_.begin() + static_cast<std::ptrdiff_t>(j), fresh_.end());
-    stays_.swap(merged_);
   }
   made_before_.assign(made.begin(), made.end());
 }
 
 void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
   gather_stays(made);
-  std::vector<Handout> stays;
+  std::vector<StayCall> stays;
   stays.swap(stays_);
   const uint64_t kept_at = stays_at_;
   const uint32_t pass_at = pass_;
   stays_at_ = UINT64_MAX;  // taken out: a pass run from inside a call builds its own
   const uint64_t listeners = engine_.contact_listeners_made();
   uint32_t next = 0;  // the first pair not yet given its turn
-  for (const Handout& h : stays) {
-    // A stay call that made a listener may have made one for a pair passed over: from
-    // here every standing pair is looked at again, in the same order.
-    if (engine_.contact_listeners_made() != listeners) break;
-    hand_out<Call::Stay>(h);
-    next = h.pair + 1;
+  const size_t n = stays.size();
+  uint64_t before = removals_;
+  for (size_t k = 0; k < n;) {
+    const StayCall& c = stays[k];
+    if (c.first) {
+      // Each side of a pair is checked again first: an earlier call may have ended it.
+      if (marks_[c.pair].gen != c.gen) {
+        while (k < n && stays[k].pair == c.pair) ++k;
+        continue;
+      }
+      before = removals_;
+    }
+    // Both objects of the side hear it, even if the contact ends during the first call.
+    call<Call::Stay>(c.target, *c.other, !c.body || removals_ == before);
+    ++k;
+    if (engine_.contact_listeners_made() != listeners) {
+      // The call made a listener, maybe for a pair passed over. The rest of its side goes
+      // out as the side's hooks stood, its other side as things stand now, and from the
+      // next pair on every standing pair is looked at again, in the same order.
+      const uint32_t p = stays[k - 1].pair, gen = stays[k - 1].gen;
+      const uint8_t side = stays[k - 1].side;
+      for (; k < n && stays[k].pair == p && stays[k].side == side; ++k)
+        call<Call::Stay>(stays[k].target, *stays[k].other, !stays[k].body || removals_ == before);
+      if (side == 0 && marks_[p].gen == gen) hand_out_side<Call::Stay>(p, 1);
+      next = p + 1;
+      break;
+    }
   }
   if (engine_.contact_listeners_made() != listeners)
     for (uint32_t p = next; p < pairs_.size(); ++p) {

@@ -289,6 +289,18 @@ class Physics2D final : public EngineSystem {
   struct Handout {
     uint32_t pair, gen;
   };
+  // One call of a stay, as the list of stays keeps it: who hears it and from whom, read from
+  // the pair (whose sides are fixed for its life) and its hooks (which hold while no listener
+  // is made), so that handing it out reads neither the pair nor an object that does not
+  // listen. A pair's calls follow each other in the order they go out.
+  struct StayCall {
+    uint32_t pair, gen;
+    GameObject* target;
+    Collider2D* other;
+    uint8_t side;  // of the pair
+    bool first;    // the side's first call: the pair is checked again before it
+    bool body;     // to the side's body, after its own object
+  };
 
   void add(Collider2D* c);
   void remove(Collider2D* c);
@@ -317,6 +329,10 @@ class Physics2D final : public EngineSystem {
   void flush_leaves();
   template <Call k>
   void hand_out(const Handout& h);
+  template <Call k>
+  void hand_out_side(uint32_t pair, int i);
+  // The stay calls of a pair that hears stays, as its hooks stand.
+  void add_stay_calls(std::vector<StayCall>& out, uint32_t pair, uint32_t gen);
   // Whether some component on either side overrides the stay hook, as things stand now.
   bool hears_stays(Pair& p);
   // `made`: the pairs this pass made, which hear their first stay in the next one.
@@ -349,10 +365,11 @@ class Physics2D final : public EngineSystem {
   std::vector<uint32_t> dirty_;
   std::vector<uint32_t> check_;
   std::vector<Handout> enters_;
-  // The standing pairs where a side listens for stays, in pair order, as of the last
-  // pass; kept from pass to pass while no listener is made anywhere (`stays_at_`), and
+  // The calls of the standing pairs where a side listens for stays, in pair order, as of
+  // the last pass; kept from pass to pass while no listener is made anywhere (`stays_at_`), and
   // built again from every pair when one is.
-  std::vector<Handout> stays_, made_before_, fresh_, merged_;
+  std::vector<StayCall> stays_, fresh_, merged_;
+  std::vector<Handout> made_before_, fresh_made_;
   uint64_t stays_at_ = UINT64_MAX;
   std::vector<Leave> leaves_;
   uint32_t pass_ = 0;

@@ -461,6 +461,28 @@ TEST_F(Contacts, ListenerMadeInACallHearsTheRestOfThePass) {
             (Log{"p stay x:Untagged", "q stay y:Untagged", "x stay p:Untagged"}));
 }
 
+// A stay listener made by one side's stay, on the other side of the same pair, hears that
+// pair's stay in the same pass, and the pairs after it hear theirs.
+TEST_F(Contacts, ListenerMadeInAStayHearsTheOtherSideOfThatPair) {
+  GameObject* v = e.create_object("v");
+  circle(v, 1);
+  step();
+  GameObject* u = object("u", {0.5f, 0});  // checked in its first pass: its side hears first
+  circle(u, 1);
+  GameObject* later = e.create_object("later");
+  later->set_position({20, 0, 0});
+  GameObject* m = object("m", {20.5f, 0});
+  circle(later, 1);
+  circle(m, 1);
+  step();
+  EXPECT_EQ(heard(), (Log{"m stay later:Untagged", "u stay v:Untagged"}));
+  u->get_component<ContactLog>()->on = [&](const std::string& what, Collider2D&) {
+    if (what == "stay" && !v->get_component<StayOnly>()) v->add_component<StayOnly>()->label = "v";
+  };
+  EXPECT_EQ(step(), (Log{"u stay v:Untagged", "v stay u:Untagged", "m stay later:Untagged"}));
+  EXPECT_EQ(step(), (Log{"u stay v:Untagged", "v stay u:Untagged", "m stay later:Untagged"}));
+}
+
 // Stay listeners that come and go while a contact stands: each stay reaches exactly the
 // listeners that the object and its body have at that moment, in the order of their lists,
 // however many there are.
