@@ -13,7 +13,7 @@ enum Kind { kBunny, kBoar, kMouse, kLizard, kButterfly, kKinds };
 void EinScr::awake() { spawn = 1; }
 
 template <class F>
-bool EinScr::with_kind(int kind, F&& f) {
+[[gnu::always_inline]] inline bool EinScr::with_kind(int kind, F&& f) {
   switch (kind) {
     case kBunny:
       if (Bun* c = bn ? bun.get() : nullptr) return f(*c, true, !c->bit), true;
@@ -34,9 +34,15 @@ bool EinScr::with_kind(int kind, F&& f) {
   return false;
 }
 
+// The kinds one after another rather than in a loop through with_kind's switch: each
+// call's switch then folds away, and every frame tick and staying view comes here.
 template <class F>
 void EinScr::each_managed(F&& f) {
-  for (int k = 0; k < kKinds; ++k) with_kind(k, f);
+  with_kind(kBunny, f);
+  with_kind(kBoar, f);
+  with_kind(kMouse, f);
+  with_kind(kLizard, f);
+  with_kind(kButterfly, f);
 }
 
 template <class C>

@@ -70,6 +70,19 @@ bool same_transform_bits(const void* a, const void* b, size_t n) {
   return std::memcmp(a, b, n) == 0;
 }
 
+// g's world values are the model's to the bit.
+void expect_model_world(const GameObject* g) {
+  Vec3 wp, ws;
+  Quat wr;
+  model_world_of(g, wp, wr, ws);
+  const Vec3 p = g->position();
+  const Quat r = g->rotation();
+  const Vec3 s = g->lossy_scale();
+  ASSERT_TRUE(same_transform_bits(&p, &wp, sizeof p));
+  ASSERT_TRUE(same_transform_bits(&r, &wr, sizeof r));
+  ASSERT_TRUE(same_transform_bits(&s, &ws, sizeof s));
+}
+
 void run_transform_ops(unsigned seed) {
   SCOPED_TRACE(seed);
   Engine e;
@@ -137,15 +150,7 @@ void run_transform_ops(unsigned seed) {
       case 8:
       case 9: {
         // A read anywhere, as the creatures' heading points and the contact pass do.
-        Vec3 wp, ws;
-        Quat wr;
-        model_world_of(g, wp, wr, ws);
-        const Vec3 p = g->position();
-        const Quat r = g->rotation();
-        const Vec3 s = g->lossy_scale();
-        ASSERT_TRUE(same_transform_bits(&p, &wp, sizeof p));
-        ASSERT_TRUE(same_transform_bits(&r, &wr, sizeof r));
-        ASSERT_TRUE(same_transform_bits(&s, &ws, sizeof s));
+        ASSERT_NO_FATAL_FAILURE(expect_model_world(g));
         m.read(g);
         break;
       }
@@ -167,6 +172,51 @@ void run_transform_ops(unsigned seed) {
 
 TEST(TransformWalks, MatchThePlainModelOverRandomEdits) {
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) run_transform_ops(seed);
+}
+
+// The refresh, transform_point and set_rotation work their sums several lanes at a time:
+// they must come out as the scalar products of math.h to the bit, for turns out of the
+// plane, mirrored and squashed scales, and zeros of either sign, where a term taken with
+// the wrong sign or from the wrong lane shows.
+TEST(TransformSums, AreTheScalarProductsToTheBit) {
+  std::mt19937 rng(11);
+  auto pick = [&](std::vector<float> from) {
+    return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
+  };
+  auto any = [&] { return std::uniform_real_distribution<float>(-3, 3)(rng); };
+  auto coord = [&] { return pick({any(), any(), 0.f, -0.f, 1.f}); };
+  auto turn = [&] {
+    return pick({0, 1, 2}) == 0 ? Quat::z_rotation(any() * 60)
+                                : Quat::euler(any() * 60, any() * 60, any() * 60);
+  };
+  for (int i = 0; i < 500; ++i) {
+    SCOPED_TRACE(i);
+    Engine e;
+    GameObject* root = e.create_object("Root");
+    GameObject* mid = e.create_object("Mid", root);
+    GameObject* leaf = e.create_object("Leaf", mid);
+    for (GameObject* g : {root, mid, leaf}) {
+      g->set_local_position({coord(), coord(), coord()});
+      g->set_local_rotation(turn());
+      g->set_local_scale({pick({any(), 1.f, -1.f, 0.5f}), pick({any(), 1.f, -2.f}), coord()});
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_model_world(leaf));
+
+    Vec3 wp, ws;
+    Quat wr;
+    model_world_of(leaf, wp, wr, ws);
+    const Vec3 local{coord(), coord(), coord()};
+    const Vec3 point = leaf->transform_point(local);
+    const Vec3 want_point = wp + wr * Vec3::scale(ws, local);
+    ASSERT_TRUE(same_transform_bits(&point, &want_point, sizeof point));
+
+    const Quat to = turn();
+    leaf->set_rotation(to);
+    model_world_of(mid, wp, wr, ws);
+    const Quat want_local = (wr.inverse() * to).normalized();
+    const Quat got_local = leaf->local_rotation();
+    ASSERT_TRUE(same_transform_bits(&got_local, &want_local, sizeof got_local));
+  }
 }
 
 // A held scale (GameObject::hold_local_scale) stays held only while writing it again would
