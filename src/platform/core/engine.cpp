@@ -438,8 +438,10 @@ void Engine::wait_again(RoutineRec* rec) {
     frame_waits_.emplace_back().set_from(rec);
     return;
   }
-  timed_waits_.emplace_back().set_from(rec);
-  next_timed_wake_ = std::min(next_timed_wake_, rec->wake_time);
+  const bool later = rec->wake_time >= later_from_;
+  (later ? later_waits_ : timed_waits_).emplace_back().set_from(rec);
+  double& next = later ? next_later_wake_ : next_timed_wake_;
+  next = std::min(next, rec->wake_time);
 }
 
 void Engine::wait_again(const Waiting& w) {
@@ -448,8 +450,33 @@ void Engine::wait_again(const Waiting& w) {
     frame_waits_.push_back(w);
     return;
   }
-  timed_waits_.push_back(w);
-  next_timed_wake_ = std::min(next_timed_wake_, w.wake_time);
+  const bool later = w.wake_time >= later_from_;
+  (later ? later_waits_ : timed_waits_).push_back(w);
+  double& next = later ? next_later_wake_ : next_timed_wake_;
+  next = std::min(next, w.wake_time);
+}
+
+// Only waits ending at or past later_from_ are apart, and none of them is due before the
+// game time reaches it. Then those ending within kSoon join the others, in the order they
+// began to wait (the due ones are put in start order anyway), and the bound moves on.
+void Engine::bring_near(double now) {
+  const double until = now + kSoon;
+  if (next_later_wake_ < until) {
+    double next = kNever;
+    size_t kept = 0;
+    for (const Waiting& w : later_waits_) {
+      if (w.wake_time < until) {
+        timed_waits_.push_back(w);
+        next_timed_wake_ = std::min(next_timed_wake_, w.wake_time);
+      } else {
+        later_waits_[kept++] = w;
+        next = std::min(next, w.wake_time);
+      }
+    }
+    later_waits_.resize(kept);
+    next_later_wake_ = next;
+  }
+  later_from_ = until;
 }
 
 // Usually a new frame wait is of the routine started last. One started inside another's
@@ -538,6 +565,7 @@ void Engine::take_due_routines() {
   }
   const size_t frames_due = due_.size();
   const double now = time_ + kTimeSlack;
+  if (now >= later_from_) bring_near(now);
   // The timed waits are looked through only on frames where the earliest may be due.
   if (next_timed_wake_ <= now) {
     double next = kNever;
@@ -668,6 +696,8 @@ void Engine::free_dead() {
     // next_timed_wake_ stays a bound from below: dropping waits only moves the earliest on.
     timed_waits_.erase(std::remove_if(timed_waits_.begin(), timed_waits_.end(), gone),
                        timed_waits_.end());
+    later_waits_.erase(std::remove_if(later_waits_.begin(), later_waits_.end(), gone),
+                       later_waits_.end());
     size_t w = 0;
     for (size_t i = 0; i < routines_.size(); ++i) {
       RoutineRec* rec = routines_[i];

@@ -268,6 +268,7 @@ class Engine {
   void wait_again(RoutineRec* rec);  // into the list of what it waits on now
   void wait_again(const Waiting& w);
   void note_frame_wait(uint64_t seq);  // before a frame wait of that routine is added
+  void bring_near(double now);
   void take_due_routines();
   void unload_scene();
   void note_moved(GameObject* o);
@@ -313,6 +314,12 @@ class Engine {
   std::vector<Waiting> frame_waits_;
   std::vector<Waiting> timed_waits_;
   double next_timed_wake_ = std::numeric_limits<double>::infinity();  // at most the earliest
+  // Timed waits that end at or past later_from_ wait apart, unread until the game time
+  // reaches it; then those ending within kSoon of it join the others (bring_near).
+  std::vector<Waiting> later_waits_;
+  double later_from_ = 0;
+  double next_later_wake_ = std::numeric_limits<double>::infinity();  // at most the earliest
+  static constexpr double kSoon = 1.0;
   std::vector<Waiting> due_;
   // While set, the frame waits are known to be in start order (see note_frame_wait).
   bool frame_waits_in_order_ = true;

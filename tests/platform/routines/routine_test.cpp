@@ -2,6 +2,8 @@
 // that deactivate, destroy or stop their own object in the middle of a step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 #include "platform/core/engine.h"
@@ -190,6 +192,27 @@ TEST_F(Routines, DueRoutinesOfEveryKindResumeInStartOrder) {
   r->start_routine("b", r->Ticker("b", 0.05));
   frames(1);
   EXPECT_EQ(r->log, (Log{"a:0", "b:0", "a:1", "nest@1", "kid@1", "f@1", "b:1"}));
+}
+
+// Waits far longer than others end on their own frames too; those ending on one frame
+// resume in start order, and one stopped during a long wait never resumes.
+TEST_F(Routines, LongAndShortWaitsEndingTogetherResumeInStartOrder) {
+  r->start_routine("long", r->Ticker("long", 3.0));
+  r->start_routine("mid", r->Ticker("mid", 1.5));
+  r->start_routine("short", r->Ticker("short", 0.5));
+  frames(29);
+  EXPECT_EQ(r->log, (Log{"long:0", "mid:0", "short:0", "short:1", "short:2", "mid:1", "short:3",
+                         "short:4", "short:5"}));
+  frames(1);  // 3 s
+  EXPECT_EQ(r->log.back(), "short:6");
+  EXPECT_EQ(r->log.size(), 12u);
+  EXPECT_EQ(r->log[9], "long:1");
+  EXPECT_EQ(r->log[10], "mid:2");
+  r->stop_routine("long");
+  frames(31);  // 6.1 s
+  EXPECT_EQ(std::count(r->log.begin(), r->log.end(), "long:2"), 0);
+  EXPECT_EQ(r->log.back(), "short:12");
+  EXPECT_EQ(std::count(r->log.begin(), r->log.end(), "mid:4"), 1);
 }
 
 TEST_F(Routines, StartedInAnUpdateFirstResumesInTheNextFrame) {
