@@ -34,9 +34,7 @@ void Sniff::on_enable() {
 void Sniff::update() {
   // A mark's size changes every five seconds; on the frames between, its object is left
   // unread unless something else has touched a held scale since.
-  if (!held_ || std::memcmp(&transcale, &held_at_, sizeof transcale) != 0 ||
-      seen_ != static_cast<uint32_t>(engine().released_scales()))
-    write_scale();
+  if (!held_ || std::memcmp(&transcale, &held_at_, sizeof transcale) != 0) write_scale();
   SnekHead* sh = SnekHead::sh.get();
   if (sh && sh->toggle && sp) sp->set_enabled(sh->On);
 }
@@ -48,9 +46,10 @@ void Sniff::write_scale() {
     g.set_local_scale(s);
     return;
   }
-  seen_ = static_cast<uint32_t>(engine().released_scales());
+  const bool was_held = held_;
   held_ = g.hold_local_scale(s);
   held_at_ = transcale;
+  if (held_ && !was_held) engine().clear_at_next_release(this, &held_);
 }
 
 eng::Routine Sniff::Speeg() {

@@ -49,14 +49,15 @@ class Sniff final : public eng::Component {
  private:
   void write_scale();
 
-  // The scale its object holds for it (GameObject::hold_local_scale): while the size and
-  // the engine's count of released scales are those of the last write, writing again
-  // would change nothing, and the frame tick does not read the object. Only the first
-  // mark on an object holds; a second writes every frame as before.
+  // The scale its object holds for it (GameObject::hold_local_scale): while it is held
+  // (the engine clears held_ at the next release of any held scale) and the size is the
+  // one last written, writing again would change nothing, and the frame tick reads
+  // neither the object nor the engine. Only the first mark on an object holds; a second
+  // writes every frame as before. What the tick reads lies in 12 bytes after `sp`, on one
+  // cache line of the marks' blocks of 80 bytes.
   bool first_ = false;
   bool held_ = false;
   float held_at_ = 0;
-  uint32_t seen_ = 0;
 };
 
 }  // namespace game

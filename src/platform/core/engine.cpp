@@ -365,6 +365,12 @@ const std::vector<GameObject*>& Engine::take_moved() {
   return taken_;
 }
 
+void Engine::tell_of_release() {
+  for (const ToldOfRelease& t : told_of_release_)
+    if (t.owner->alive()) *t.held = false;
+  told_of_release_.clear();
+}
+
 // ---------------------------------------------------------------- routines
 
 void Engine::start_routine(Component* owner, std::string_view name, Routine r) {
@@ -725,6 +731,10 @@ void Engine::free_dead() {
   moved_.erase(
       std::remove_if(moved_.begin(), moved_.end(), [](GameObject* o) { return !o->alive(); }),
       moved_.end());
+  told_of_release_.erase(
+      std::remove_if(told_of_release_.begin(), told_of_release_.end(),
+                     [](const ToldOfRelease& t) { return !t.owner->alive(); }),
+      told_of_release_.end());
   // Single components destroyed on live objects leave their object's list here.
   for (auto& o : objects_) {
     if (!o->alive()) continue;

@@ -207,7 +207,17 @@ class Engine {
   // Counts every release of a scale an object held for a writer (see
   // GameObject::hold_local_scale); a writer that finds it unchanged need not write again.
   uint64_t released_scales() const { return released_scales_; }
-  void note_released_scale() { ++released_scales_; }
+  void note_released_scale() {
+    ++released_scales_;
+    if (!told_of_release_.empty()) [[unlikely]]
+      tell_of_release();
+  }
+  // A writer that holds a scale may be told of the next release of any held scale instead
+  // of reading the count above each frame: `*held` is cleared then, while `owner` lives.
+  // Once for each hold, as every release empties the list.
+  void clear_at_next_release(Component* owner, bool* held) {
+    told_of_release_.push_back({owner, held});
+  }
 
   // Routine bookkeeping (used by Component).
   void start_routine(Component* owner, std::string_view name, Routine r);
@@ -269,6 +279,7 @@ class Engine {
   void wait_again(const Waiting& w);
   void note_frame_wait(uint64_t seq);  // before a frame wait of that routine is added
   void bring_near(double now);
+  void tell_of_release();
   void take_due_routines();
   void unload_scene();
   void note_moved(GameObject* o);
@@ -340,6 +351,11 @@ class Engine {
   uint64_t contact_listeners_made_ = 0;
   uint64_t watched_changes_[kWatchChannels] = {};
   uint64_t released_scales_ = 0;
+  struct ToldOfRelease {
+    Component* owner;
+    bool* held;
+  };
+  std::vector<ToldOfRelease> told_of_release_;  // see clear_at_next_release
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::vector<EngineSystem*> system_slots_;  // by detail::system_slot<S>(), null where none

@@ -201,6 +201,20 @@ TEST_F(Scent, ItsSizeWrittenFromOutsideIsWrittenBackOnTheNextFrame) {
   EXPECT_EQ(g.local_scale().x, 0.25f);
 }
 
+// A mark destroyed while it holds its scale is forgotten: a later release reaches the
+// live marks only, and they write their size back.
+TEST_F(Scent, AReleaseAfterAMarkIsGoneReachesTheLiveOnes) {
+  game::Sniff* gone = mark(false);
+  game::Sniff* kept = mark(false);
+  frames(2);
+  e.destroy(gone->game_object_ptr());
+  frames(1);  // its memory is freed at the end of this frame
+  eng::GameObject& g = kept->game_object();
+  g.set_local_scale({3, 3, 1});
+  frames(1);
+  EXPECT_EQ(g.local_scale(), (eng::Vec3{1, 1, 1}));
+}
+
 TEST_F(SnakeWorld, ScentButtonsSwitchTheView) {
   auto* bub1 = e.create_object("Bub1");
   auto* bub2 = e.create_object("Bub2");
