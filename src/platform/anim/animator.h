@@ -170,11 +170,18 @@ class AnimParamSlot {
   uint32_t mark_ = 0;  // the list's mark when index_ was found; 0: never
 };
 
-class Animator : public Component {
+// On whole cache lines (64-byte aligned, and its size a multiple of 64, so the engine's block
+// store starts each on a line): all a frame reads of the animator itself, the clip list, the
+// play records and the values of the bools with their mark, lies in its first two.
+class alignas(64) Animator : public Component {
   ENG_COMPONENT(Animator)
+ private:
+  struct ClipState;
+  std::vector<ClipState> state_;  // one per clip
+
  public:
-  AnimBools bools;              // the parameters and their current values
   std::vector<AnimClip> clips;  // authored
+  AnimBools bools;              // the parameters and their current values
 
   template <class V>
   void fields(V& v) {
@@ -263,10 +270,10 @@ class Animator : public Component {
   static double loop_time(ClipState& s, float length);
   void stop_all();
 
-  std::vector<ClipState> state_;
   // For each clip, whether a missing target of track i was reported; read only at a start.
   std::vector<std::vector<bool>> reported_;
   std::vector<std::string> problems_;
 };
+static_assert(sizeof(Animator) % 64 == 0);
 
 }  // namespace eng
