@@ -40,15 +40,13 @@ class GrabComp : public eng::Component {
 };
 
 // The fields and the shared steps of both controllers.
+// What every frame tick reads (the head, the prompt count, the flags, the upright turn)
+// comes first, on the component's first two cache lines; the references and lists the
+// set-up, the latch and the meal read after.
 template <class Creature>
 class GrabBase : public eng::Component {
  public:
   eng::Ref<SnekHead> sh;
-  eng::Ref<eng::GameObject> cp;
-  eng::Ref<eng::Animator> anim;
-  std::vector<eng::Ref<eng::GameObject>> D;
-  std::vector<eng::Ref<eng::GameObject>> Dsp;
-  std::vector<eng::Ref<eng::GameObject>> arrowholder;
   int WhichDirection = 0;
   int howmany = 0;
   int current = 0;
@@ -56,9 +54,21 @@ class GrabBase : public eng::Component {
   eng::Ref<Creature> mouse;
   bool ActiveB = false;
   bool constrict = false;
+  bool yo = false;
+
+ private:
+  bool upright_known_ = false;
+  // The world rotation keep_upright last turned upright, and the turn it made of it.
+  eng::Quat upright_from_, upright_;
+
+ public:
+  eng::Ref<eng::GameObject> cp;
+  eng::Ref<eng::Animator> anim;
+  std::vector<eng::Ref<eng::GameObject>> D;
+  std::vector<eng::Ref<eng::GameObject>> Dsp;
+  std::vector<eng::Ref<eng::GameObject>> arrowholder;
   std::vector<eng::Ref<eng::GameObject>> udlr;
   eng::Ref<eng::GameObject> ohead;
-  bool yo = false;
 
   template <class V>
   void fields(V& v) {
@@ -94,11 +104,6 @@ class GrabBase : public eng::Component {
   void keep_upright();
   // Eating, common to both: hands the head back to the snake and feeds the runner.
   void release_head_to_snake();
-
- private:
-  // The world rotation keep_upright last turned upright, and the turn it made of it.
-  eng::Quat upright_from_, upright_;
-  bool upright_known_ = false;
 };
 
 class EnemyGrabbedTest : public GrabBase<Mouse> {

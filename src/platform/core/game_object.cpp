@@ -23,7 +23,8 @@ Lanes lanes(const Quat& q) {
 }
 // The fourth lane is 0, so that it stays 0 through the sums below.
 Lanes lanes(const Vec3& p) { return Lanes{p.x, p.y, p.z, 0.f}; }
-Quat quat(Lanes v) { return {v[0], v[1], v[2], v[3]}; }
+// Written whole: the refresh of a child loads its parent's world rotation as one piece.
+void store(Quat& q, Lanes v) { std::memcpy(static_cast<void*>(&q), &v, sizeof q); }
 Vec3 vec(Lanes v) { return {v[0], v[1], v[2]}; }
 
 template <int I>
@@ -204,7 +205,7 @@ void GameObject::refresh_world() const {
     parent_->walk_children_ = true;
     const Lanes rot = lanes(parent_->world_rot_);
     const Lanes scale = lanes(parent_->world_scale_);
-    world_rot_ = quat(product(rot, lanes(local_rot_)));
+    store(world_rot_, product(rot, lanes(local_rot_)));
     world_scale_ = vec(scale * lanes(local_scale_));
     world_pos_ = vec(lanes(parent_->world_pos_) + turned(rot, scale * lanes(local_pos_)));
   } else {
@@ -244,7 +245,8 @@ void GameObject::set_position(Vec3 p) {
 }
 
 void GameObject::set_rotation(Quat q) {
-  set_local_rotation(parent_ ? quat(product(lanes(parent_->rotation().inverse()), lanes(q))) : q);
+  if (parent_) store(q, product(lanes(parent_->rotation().inverse()), lanes(q)));
+  set_local_rotation(q);
 }
 
 Vec3 GameObject::transform_point(Vec3 local) const {
