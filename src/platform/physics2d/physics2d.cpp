@@ -375,7 +375,7 @@ void Physics2D::queue_leave(Collider2D* other, GameObject* go, GameObject* body)
 }
 
 template <Physics2D::Call k>
-void Physics2D::call(GameObject* t, Collider2D& other, bool known_live) {
+[[gnu::always_inline]] inline void Physics2D::call(GameObject* t, Collider2D& other, bool known_live) {
   // Only components that override the hook are called: the rest would do nothing.
   constexpr uint8_t hook = k == Call::Enter ? kHearsEnter : k == Call::Stay ? kHearsStay : kHearsExit;
   if (!t || (!known_live && (!t->alive() || !t->active_in_hierarchy()))) return;
@@ -540,9 +540,9 @@ void Physics2D::add_stay_calls(std::vector<StayCall>& out, uint32_t p, uint32_t 
   for (uint8_t i = 0; i < 2; ++i) {
     Collider2D* other = P.side[1 - i].col;
     const bool go_hears = P.hooks[i][0] & kHearsStay;
-    if (go_hears) out.push_back({p, gen, P.side[i].go, other, i, true, false});
+    if (go_hears) out.push_back({P.side[i].go, other, gen, p, i, true, false});
     if (P.side[i].body && (P.hooks[i][1] & kHearsStay))
-      out.push_back({p, gen, P.side[i].body, other, i, !go_hears, true});
+      out.push_back({P.side[i].body, other, gen, p, i, !go_hears, true});
   }
 }
 
@@ -569,22 +569,14 @@ void Physics2D::gather_stays(const std::vector<Handout>& made) {
       if (standing(h.pair, h.gen) && hears_stays(pairs_[h.pair])) fresh_made_.push_back(h);
     auto by_pair = [](const Handout& a, const Handout& b) { return a.pair < b.pair; };
     std::sort(fresh_made_.begin(), fresh_made_.end(), by_pair);
-    auto ended = [&](const StayCall& c) { return !standing(c.pair, c.gen); };
-    if (fresh_made_.empty()) {
-      std::erase_if(stays_, ended);
-    } else {
-      fresh_.clear();
-      for (const Handout& h : fresh_made_) add_stay_calls(fresh_, h.pair, h.gen);
-      merged_.clear();
-      size_t j = 0;
-      for (const StayCall& c : stays_) {
-        if (ended(c)) continue;
-        while (j < fresh_.size() && fresh_[j].pair < c.pair) merged_.push_back(fresh_[j++]);
-        merged_.push_back(c);
-      }
-      merged_.insert(merged_.end(), fresh_.begin() + static_cast<std::ptrdiff_t>(j), fresh_.end());
-      stays_.swap(merged_);
-    }
+    std::erase_if(stays_, [&](const StayCall& c) { return !standing(c.pair, c.gen); });
+    // Merged in place from the back: the list is written only from the first new pair on.
+    fresh_.clear();
+    for (const Handout& h : fresh_made_) add_stay_calls(fresh_, h.pair, h.gen);
+    size_t i = stays_.size(), j = fresh_.size(), w = i + j;
+    stays_.resize(w);
+    while (j > 0)
+      stays_[--w] = i > 0 && stays_[i - 1].pair > fresh_[j - 1].pair ? stays_[--i] : fresh_[--j];
   }
   made_before_.assign(made.begin(), made.end());
 }

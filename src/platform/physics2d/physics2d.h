@@ -294,13 +294,15 @@ class Physics2D final : public EngineSystem {
   // is made), so that handing it out reads neither the pair nor an object that does not
   // listen. A pair's calls follow each other in the order they go out.
   struct StayCall {
-    uint32_t pair, gen;
     GameObject* target;
     Collider2D* other;
-    uint8_t side;  // of the pair
-    bool first;    // the side's first call: the pair is checked again before it
-    bool body;     // to the side's body, after its own object
+    uint32_t gen;
+    uint32_t pair : 29;  // pairs are numbered densely, far below 2^29
+    uint32_t side : 1;   // of the pair
+    uint32_t first : 1;  // the side's first call: the pair is checked again before it
+    uint32_t body : 1;   // to the side's body, after its own object
   };
+  static_assert(sizeof(StayCall) == 2 * sizeof(void*) + 8);  // 24 bytes on 64-bit targets
 
   void add(Collider2D* c);
   void remove(Collider2D* c);
@@ -368,7 +370,7 @@ class Physics2D final : public EngineSystem {
   // The calls of the standing pairs where a side listens for stays, in pair order, as of
   // the last pass; kept from pass to pass while no listener is made anywhere (`stays_at_`), and
   // built again from every pair when one is.
-  std::vector<StayCall> stays_, fresh_, merged_;
+  std::vector<StayCall> stays_, fresh_;
   std::vector<Handout> made_before_, fresh_made_;
   uint64_t stays_at_ = UINT64_MAX;
   std::vector<Leave> leaves_;
