@@ -174,8 +174,9 @@ void run_updates(UpdateList& l, std::size_t i, std::size_t end) {
   // beside them), so their places are read once, not again after every call.
   Component* const* items = l.items_.data();
   const uint8_t* ready = l.ready_.data();
-  const auto tick = [&](std::size_t at) {
-    Component* c = items[at];
+  // The component is read before the one ahead is fetched: the compiler then keeps one
+  // index for both, two instructions a tick fewer.
+  const auto tick = [&](std::size_t at, Component* c) {
     Tick(c);
     if constexpr (MayDrop) {
       if (c->no_update_) [[unlikely]]
@@ -194,15 +195,17 @@ void run_updates(UpdateList& l, std::size_t i, std::size_t end) {
       i = l.past_idle(i, end);
       continue;
     }
+    Component* const c = items[i];
     __builtin_prefetch(items[i + kAhead]);
-    tick(i++);
+    tick(i++, c);
   }
   while (i < end) {
     if (!ready[i]) {
       i = l.past_idle(i, end);
       continue;
     }
-    tick(i++);
+    tick(i, items[i]);
+    ++i;
   }
 }
 }  // namespace detail
