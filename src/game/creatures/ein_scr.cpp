@@ -69,7 +69,7 @@ void EinScr::ride(eng::GameObject& creature) {
   // object's first cache line (whether it is alive, which both are here) to find the same.
   if (creature.parent()) creature.set_parent(nullptr);
   if (self.parent() != &creature) self.set_parent(&creature);
-  if (!(self.local_position() == eng::Vec3{})) self.set_local_position({});
+  if (!self.at_local_origin()) self.set_local_position({});
   eng::Quat r = creature.rotation();
   if (!(self.rotation() == r)) self.set_rotation(r);
 }

@@ -124,12 +124,12 @@ void GameObject::set_parent(GameObject* p, bool world_stays) {
     if (p) {
       Quat pr = p->rotation();
       Vec3 ps = p->lossy_scale();
-      local_pos_ = p->inverse_transform_point(wp);
+      put_local_position(p->inverse_transform_point(wp));
       local_rot_ = (pr.inverse() * wr).normalized();
       auto div = [](float a, float b) { return b == 0.f ? 0.f : a / b; };
       local_scale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     } else {
-      local_pos_ = wp;
+      put_local_position(wp);
       local_rot_ = wr;
       local_scale_ = ws;
     }
@@ -217,7 +217,7 @@ void GameObject::refresh_world() const {
 }
 
 void GameObject::set_local_position(Vec3 p) {
-  local_pos_ = p;
+  put_local_position(p);
   mark_transform_dirty();
 }
 void GameObject::set_local_rotation(Quat q) {

@@ -66,6 +66,9 @@ class GameObject final : public Object {
 
   // ---- transform (local values are relative to the parent)
   Vec3 local_position() const { return local_pos_; }
+  // local_position() == Vec3{} (either zero), known without reading the local values: a
+  // sleep anchor asks it of itself every frame, on the line its world values are on.
+  bool at_local_origin() const { return at_origin_; }
   void set_local_position(Vec3 p);
   Quat local_rotation() const { return local_rot_; }
   void set_local_rotation(Quat q);
@@ -179,6 +182,11 @@ class GameObject final : public Object {
   void note_if_watched();
   void refresh_world() const;
   void release_scale() const;
+  // Every write of the local position goes through here, which keeps at_origin_.
+  void put_local_position(Vec3 p) {
+    local_pos_ = p;
+    at_origin_ = p == Vec3{};
+  }
 
   // The fields sit by what reads them together, in the object's four cache lines (it is
   // 256 bytes from the block store, which starts it on a line): its name; its tag, flags
@@ -215,6 +223,7 @@ class GameObject final : public Object {
   mutable bool walk_children_ : 1 = true;
   // Set by hold_local_scale while the object is dirty, unwatched and at the held scale.
   mutable bool held_scale_ : 1 = false;
+  bool at_origin_ : 1 = true;  // see at_local_origin()
   int16_t watched_ = 0;
   mutable Vec3 world_pos_{};
   mutable Quat world_rot_{};

@@ -377,7 +377,7 @@ class SceneBuilder {
     float f[3] = {0, 0, 0};
     if (key == "position") {
       if (!json_to_floats(v, f, 2, 3, err)) return fail(file, path, "position: " + err), false;
-      g->local_pos_ = {f[0], f[1], f[2]};
+      g->put_local_position({f[0], f[1], f[2]});
     } else if (key == "rotation") {
       if (v.is_number()) {
         g->local_rot_ = Quat::z_rotation(v.get<float>());
@@ -751,7 +751,7 @@ GameObject* Engine::instantiate(GameObject* tmpl, Vec3 position, Quat rotation,
     register_object(g);
     g->tag_ = src->tag_;
     g->active_self_ = src->active_self_;
-    g->local_pos_ = src->local_pos_;
+    g->put_local_position(src->local_pos_);
     g->local_rot_ = src->local_rot_;
     g->local_scale_ = src->local_scale_;
     if (dst_parent) {

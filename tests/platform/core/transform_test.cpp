@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/engine.h"
 
 using eng::Engine;
@@ -216,6 +218,55 @@ TEST(TransformSums, AreTheScalarProductsToTheBit) {
     const Quat want_local = (wr.inverse() * to).normalized();
     const Quat got_local = leaf->local_rotation();
     ASSERT_TRUE(same_transform_bits(&got_local, &want_local, sizeof got_local));
+  }
+}
+
+// at_local_origin() answers local_position() == Vec3{} without reading it: it must agree
+// after every way a local position is written, a zero of either sign counting as zero.
+TEST(LocalOrigin, AgreesWithTheLocalPositionAfterEveryWrite) {
+  Engine e;
+  e.load_scene_json("s", eng::Json::parse(R"({"objects": [
+      {"name": "Placed", "position": [0, 3]},
+      {"name": "Zero", "position": [0, -0.0]},
+      {"name": "Other", "position": [2, 1], "rotation": 30, "scale": 2}]})"));
+  auto root = [&](const char* name) {
+    for (GameObject* r : e.roots())
+      if (r->name() == name) return r;
+    return static_cast<GameObject*>(nullptr);
+  };
+  GameObject* placed = root("Placed");
+  GameObject* zero = root("Zero");
+  GameObject* other = root("Other");
+  ASSERT_TRUE(placed && zero && other);
+  auto agrees = [](const GameObject* g) {
+    return g->at_local_origin() == (g->local_position() == Vec3{});
+  };
+  EXPECT_FALSE(placed->at_local_origin());
+  EXPECT_TRUE(zero->at_local_origin());
+  GameObject* copy = e.instantiate(placed);
+  EXPECT_FALSE(copy->at_local_origin()) << "a copy takes its template's position";
+
+  GameObject* g = e.create_object("G");
+  EXPECT_TRUE(g->at_local_origin());
+  struct Step {
+    const char* what;
+    void (*write)(GameObject* g, GameObject* other);
+  };
+  const Step steps[] = {
+      {"a local position", [](GameObject* g, GameObject*) { g->set_local_position({1, 0, 0}); }},
+      {"the origin", [](GameObject* g, GameObject*) { g->set_local_position({}); }},
+      {"a negative zero", [](GameObject* g, GameObject*) { g->set_local_position({-0.f, 0, -0.f}); }},
+      {"a world position", [](GameObject* g, GameObject*) { g->set_position({4, 5, 0}); }},
+      {"a parent, the world kept", [](GameObject* g, GameObject* o) { g->set_parent(o); }},
+      {"the parent's position", [](GameObject* g, GameObject* o) { g->set_position(o->position()); }},
+      {"no parent, the world kept", [](GameObject* g, GameObject*) { g->set_parent(nullptr); }},
+      {"a parent, the local kept", [](GameObject* g, GameObject* o) { g->set_parent(o, false); }},
+      {"the origin under it", [](GameObject* g, GameObject*) { g->set_local_position({}); }},
+      {"no parent, the world kept", [](GameObject* g, GameObject*) { g->set_parent(nullptr); }},
+  };
+  for (const Step& s : steps) {
+    s.write(g, other);
+    EXPECT_TRUE(agrees(g)) << s.what;
   }
 }
 
