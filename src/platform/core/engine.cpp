@@ -239,6 +239,7 @@ void Engine::disable_component(Component* c) {
 // A hook run while it was being destroyed may have enabled it again: it never ticks.
 void Engine::kill_component(Component* c) {
   set_update_ready(c, false);
+  if (c->hooks_) ++contact_listeners_gone_;
   if (c->watch_switches_) note_watched_change(c->watch_switches_);
   c->mark_dead();
 }

@@ -191,6 +191,10 @@ class Engine {
   // Counts the components made so far that override a contact hook: while it stands
   // still, no object has gained a listener.
   uint64_t contact_listeners_made() const { return contact_listeners_made_; }
+  // Counts the components taken out so far (destroyed, or on a destroyed object) that
+  // override a contact hook: while it stands still, none of their memory has been freed
+  // since, so a list of listeners made meanwhile stays good to read.
+  uint64_t contact_listeners_gone() const { return contact_listeners_gone_; }
   // Counts every change of a flag watched on `channel` (GameObject::watch_switches,
   // Component::watch_switches), the destruction of a watched object or component, and
   // every assignment from outside (apply_set, on every channel), which may also re-point
@@ -349,6 +353,7 @@ class Engine {
   std::vector<GameObject*> moved_;
   std::vector<GameObject*> taken_;  // what take_moved handed out last; trades places with moved_
   uint64_t contact_listeners_made_ = 0;
+  uint64_t contact_listeners_gone_ = 0;
   uint64_t watched_changes_[kWatchChannels] = {};
   uint64_t released_scales_ = 0;
   struct ToldOfRelease {

@@ -538,26 +538,38 @@ bool Physics2D::hears_stays(Pair& P) {
 void Physics2D::add_stay_calls(std::vector<StayCall>& out, uint32_t p, uint32_t gen) {
   const Pair& P = pairs_[p];
   for (uint8_t i = 0; i < 2; ++i) {
-    Collider2D* other = P.side[1 - i].col;
-    const bool go_hears = P.hooks[i][0] & kHearsStay;
-    if (go_hears) out.push_back({P.side[i].go, other, gen, p, i, true, false});
-    if (P.side[i].body && (P.hooks[i][1] & kHearsStay))
-      out.push_back({P.side[i].body, other, gen, p, i, !go_hears, true});
+    Collider2D* other = P.side[i ^ 1].col;
+    bool first = true;
+    // The live listeners, in the order the walk of the object's components meets them. One
+    // already taken out never hears again, and its memory goes at the end of the frame.
+    auto listeners_of = [&](const GameObject* t, bool body) {
+      bool opens = true;
+      for (const auto& u : t->components()) {
+        Component* c = u.get();
+        if (!(c->contact_hooks() & kHearsStay) || !c->alive()) continue;
+        out.push_back({c, other, gen, p, i, first, opens, body});
+        first = opens = false;
+      }
+    };
+    if (P.hooks[i][0] & kHearsStay) listeners_of(P.side[i].go, false);
+    if (P.side[i].body && (P.hooks[i][1] & kHearsStay)) listeners_of(P.side[i].body, true);
   }
 }
 
 // The calls of the pairs that stand since an earlier pass, in pair order, where a side
 // listens. Gathered after the enters went out: a pair they ended has nothing more to hear,
-// and a listener they added is counted. While no listener is made, a pair's calls cannot
-// change, so the last pass's list is kept: those still standing, merged with the pairs the
-// last pass made.
+// and a listener they added is counted. While no listener is made or taken out, a pair's
+// calls cannot change, so the last pass's list is kept: those still standing, merged with
+// the pairs the last pass made.
 void Physics2D::gather_stays(const std::vector<Handout>& made) {
   const uint64_t now = engine_.contact_listeners_made();
+  const uint64_t gone = engine_.contact_listeners_gone();
   auto standing = [&](uint32_t pair, uint32_t gen) {
     return marks_[pair].gen == gen;  // a pair that ended since has a new count
   };
-  if (stays_at_ != now) {
+  if (stays_at_ != now || stays_gone_ != gone) {
     stays_at_ = now;
+    stays_gone_ = gone;
     stays_.clear();
     for (uint32_t p = 0; p < pairs_.size(); ++p) {
       Pair& P = pairs_[p];
@@ -581,6 +593,22 @@ void Physics2D::gather_stays(const std::vector<Handout>& made) {
   made_before_.assign(made.begin(), made.end());
 }
 
+namespace {
+bool can_hear(const GameObject& g) { return g.alive() && g.active_in_hierarchy(); }
+}  // namespace
+
+// As the walk of the object's components calls each listener: one taken out is passed over,
+// and once a call has taken something out, the rest of the object hears only while it
+// still can.
+[[gnu::always_inline]] inline bool Physics2D::stay_call(const StayCall& c) {
+  Component* l = c.listener;
+  if (!l->alive()) return true;
+  const GameObject& t = l->game_object();
+  const uint64_t before = removals_;
+  l->on_trigger_stay(*c.other);
+  return removals_ == before || can_hear(t);
+}
+
 void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
   gather_stays(made);
   std::vector<StayCall> stays;
@@ -589,9 +617,11 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
   const uint32_t pass_at = pass_;
   stays_at_ = UINT64_MAX;  // taken out: a pass run from inside a call builds its own
   const uint64_t listeners = engine_.contact_listeners_made();
+  const int64_t frame = engine_.frame();
   uint32_t next = 0;  // the first pair not yet given its turn
   const size_t n = stays.size();
   uint64_t before = removals_;
+  bool hears = true;  // the object of the call is still alive and active
   for (size_t k = 0; k < n;) {
     const StayCall& c = stays[k];
     if (c.first) {
@@ -603,20 +633,27 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
       before = removals_;
     }
     // Both objects of the side hear it, even if the contact ends during the first call.
-    call<Call::Stay>(c.target, *c.other, !c.body || removals_ == before);
+    if (c.opens) hears = !c.body || removals_ == before || can_hear(*stay_target(c));
     ++k;
-    if (engine_.contact_listeners_made() != listeners) {
-      // The call made a listener, maybe for a pair passed over. The rest of its side goes
-      // out as the side's hooks stood, its other side as things stand now, and from the
-      // next pair on every standing pair is looked at again, in the same order.
-      const uint32_t p = stays[k - 1].pair, gen = stays[k - 1].gen;
-      const uint8_t side = stays[k - 1].side;
-      for (; k < n && stays[k].pair == p && stays[k].side == side; ++k)
-        call<Call::Stay>(stays[k].target, *stays[k].other, !stays[k].body || removals_ == before);
-      if (side == 0 && marks_[p].gen == gen) hand_out_side<Call::Stay>(p, 1);
-      next = p + 1;
+    if (hears) hears = stay_call(c);
+    const bool stepped = engine_.frame() != frame;
+    if (!stepped && engine_.contact_listeners_made() == listeners) continue;
+    // The rest of this object's walk: it counted its components before the call, so a
+    // listener made since does not hear it. A frame stepped inside the call may have freed
+    // those taken out: then only those still in its list hear.
+    const GameObject* t = stepped ? stay_target(c) : nullptr;
+    auto kept = [&](const Component* l) {
+      const auto& cs = t->components();
+      return std::any_of(cs.begin(), cs.end(), [&](const auto& u) { return u.get() == l; });
+    };
+    for (; k < n && stays[k].pair == c.pair && stays[k].side == c.side && !stays[k].opens; ++k)
+      if (hears && (!stepped || kept(stays[k].listener))) hears = stay_call(stays[k]);
+    if (engine_.contact_listeners_made() == listeners) {
+      next = hand_out_stays_whole(stays, k, before, listeners);
       break;
     }
+    next = after_listener_made(c, before);
+    break;
   }
   if (engine_.contact_listeners_made() != listeners)
     for (uint32_t p = next; p < pairs_.size(); ++p) {
@@ -626,6 +663,34 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
   stays_.swap(stays);
   // After a pass run from inside a call, the list and the pairs made are that pass's.
   stays_at_ = pass_ == pass_at ? kept_at : UINT64_MAX;
+}
+
+uint32_t Physics2D::after_listener_made(const StayCall& c, uint64_t before) {
+  const Pair& P = pairs_[c.pair];
+  const Pair::Side& self = P.side[c.side];
+  if (!c.body && self.body && (P.hooks[c.side][1] & kHearsStay))
+    call<Call::Stay>(self.body, *c.other, removals_ == before);
+  if (c.side == 0 && marks_[c.pair].gen == c.gen) hand_out_side<Call::Stay>(c.pair, 1);
+  return c.pair + 1;
+}
+
+uint32_t Physics2D::hand_out_stays_whole(const std::vector<StayCall>& stays, size_t k,
+                                         uint64_t before, uint64_t listeners) {
+  const size_t n = stays.size();
+  while (k < n) {
+    const StayCall& c = stays[k];
+    if (c.first) {
+      if (marks_[c.pair].gen != c.gen) {
+        while (k < n && stays[k].pair == c.pair) ++k;
+        continue;
+      }
+      before = removals_;
+    }
+    call<Call::Stay>(stay_target(c), *c.other, !c.body || removals_ == before);
+    for (++k; k < n && stays[k].pair == c.pair && stays[k].side == c.side && !stays[k].opens;) ++k;
+    if (engine_.contact_listeners_made() != listeners) return after_listener_made(c, before);
+  }
+  return static_cast<uint32_t>(pairs_.size());
 }
 
 void Physics2D::on_late(Engine&) { flush_leaves(); }

@@ -289,17 +289,21 @@ class Physics2D final : public EngineSystem {
   struct Handout {
     uint32_t pair, gen;
   };
-  // One call of a stay, as the list of stays keeps it: who hears it and from whom, read from
-  // the pair (whose sides are fixed for its life) and its hooks (which hold while no listener
-  // is made), so that handing it out reads neither the pair nor an object that does not
-  // listen. A pair's calls follow each other in the order they go out.
+  // One call of a stay, as the list of stays keeps it: the component that hears it and from
+  // whom, read from the pair (whose sides are fixed for its life), its hooks and the
+  // listening objects' components (which hold while no listener is made, and stay in memory
+  // while none is taken out), so that handing it out reads neither the pair, nor the
+  // listening object, nor its other components. A pair's calls follow each other in the
+  // order they go out: side by side, the object's before the body's, each in the order of
+  // its object's components.
   struct StayCall {
-    GameObject* target;
+    Component* listener;
     Collider2D* other;
     uint32_t gen;
-    uint32_t pair : 29;  // pairs are numbered densely, far below 2^29
+    uint32_t pair : 28;  // pairs are numbered densely, far below 2^28
     uint32_t side : 1;   // of the pair
     uint32_t first : 1;  // the side's first call: the pair is checked again before it
+    uint32_t opens : 1;  // the first to its object: whether the object still hears is asked
     uint32_t body : 1;   // to the side's body, after its own object
   };
   static_assert(sizeof(StayCall) == 2 * sizeof(void*) + 8);  // 24 bytes on 64-bit targets
@@ -340,6 +344,20 @@ class Physics2D final : public EngineSystem {
   // `made`: the pairs this pass made, which hear their first stay in the next one.
   void gather_stays(const std::vector<Handout>& made);
   void hand_out_stays(const std::vector<Handout>& made);
+  // One listed call; false once its object can no longer hear (gone or inactive).
+  bool stay_call(const StayCall& c);
+  // After call `c` made a listener, the rest of its pair as things stand now: the side's
+  // body (where it listened as the side's hooks stood), then the other side. The next pair.
+  uint32_t after_listener_made(const StayCall& c, uint64_t before);
+  // The listed calls from `k` on after a frame was stepped inside a call (components may
+  // have been freed since the list was made): object by object, each walked whole. The
+  // first pair left to look at through the pairs, should a call make a listener.
+  uint32_t hand_out_stays_whole(const std::vector<StayCall>& stays, size_t k, uint64_t before,
+                                uint64_t listeners);
+  GameObject* stay_target(const StayCall& c) const {
+    const Pair::Side& s = pairs_[c.pair].side[c.side];
+    return c.body ? s.body : s.go;
+  }
   // known_live: the target is known to be alive and active (it carries, or is the body
   // of, a collider that is still registered), which spares reading it before the call.
   template <Call k>
@@ -368,11 +386,12 @@ class Physics2D final : public EngineSystem {
   std::vector<uint32_t> check_;
   std::vector<Handout> enters_;
   // The calls of the standing pairs where a side listens for stays, in pair order, as of
-  // the last pass; kept from pass to pass while no listener is made anywhere (`stays_at_`), and
-  // built again from every pair when one is.
+  // the last pass; kept from pass to pass while no listener is made or taken out anywhere
+  // (`stays_at_`, `stays_gone_`), and built again from every pair when one is.
   std::vector<StayCall> stays_, fresh_;
   std::vector<Handout> made_before_, fresh_made_;
   uint64_t stays_at_ = UINT64_MAX;
+  uint64_t stays_gone_ = UINT64_MAX;  // Engine::contact_listeners_gone() when it was made
   std::vector<Leave> leaves_;
   uint32_t pass_ = 0;
   uint64_t removals_ = 0;  // colliders taken out so far: a call that took none out

@@ -532,6 +532,62 @@ TEST_F(Contacts, StaysReachTheListenersThereAreAsTheyComeAndGo) {
   EXPECT_EQ(step(), stays({"a2", "a3", "a4", "r1", "r2", "r3", "r4", "r5"}));
 }
 
+// A body whose stay listeners are all gone still counts as one that listened: a listener
+// made on it by its object's stay hears that same stay.
+TEST_F(Contacts, ListenerMadeOnABodyWhoseListenersLeftHearsTheSameStay) {
+  GameObject* body = e.create_object("body");
+  body->add_component<Rigidbody2D>();
+  GameObject* a = object("a", {0, 0}, body);
+  GameObject* b = e.create_object("b");
+  b->set_position({0.5f, 0, 0});
+  circle(a, 1);
+  circle(b, 1);
+  auto* gone = body->add_component<StayOnly>();
+  gone->label = "gone";
+  step();
+  EXPECT_EQ(step(), (Log{"a stay b:Untagged", "gone stay b:Untagged"}));
+  e.destroy(gone);
+  step();
+  EXPECT_EQ(step(), (Log{"a stay b:Untagged"}));
+  a->get_component<ContactLog>()->on = [&](const std::string& what, Collider2D&) {
+    if (what == "stay" && !body->get_component<StayOnly>())
+      body->add_component<StayOnly>()->label = "new";
+  };
+  EXPECT_EQ(step(), (Log{"a stay b:Untagged", "new stay b:Untagged"}));
+  EXPECT_EQ(step(), (Log{"a stay b:Untagged", "new stay b:Untagged"}));
+}
+
+// A frame stepped from inside a stay frees what was destroyed before it; the rest of the
+// outer pass's stays reach only the listeners still there.
+TEST_F(Contacts, FrameSteppedInsideAStayLeavesTheRestOfThePassSound) {
+  GameObject* p = object("p", {0, 0});
+  GameObject* x = e.create_object("x");
+  x->set_position({0.5f, 0, 0});
+  circle(p, 1);
+  circle(x, 1);
+  step();  // the pair of p comes before the pair of q
+  GameObject* q = object("q", {10, 0});
+  GameObject* y = e.create_object("y");
+  y->set_position({10.5f, 0, 0});
+  circle(q, 1);
+  circle(y, 1);
+  auto* second = q->add_component<StayOnly>();
+  second->label = "q2";
+  step();
+  EXPECT_EQ(step(), (Log{"p stay x:Untagged", "q stay y:Untagged", "q2 stay y:Untagged"}));
+  bool inner = false;
+  p->get_component<ContactLog>()->on = [&](const std::string& what, Collider2D&) {
+    if (what != "stay" || inner) return;
+    inner = true;
+    e.destroy(q->get_component<ContactLog>());
+    e.step(kDt);
+  };
+  // The inner frame's own stays first, then the rest of the outer one.
+  EXPECT_EQ(step(), (Log{"p stay x:Untagged", "p stay x:Untagged", "q2 stay y:Untagged",
+                         "q2 stay y:Untagged"}));
+  EXPECT_EQ(step(), (Log{"p stay x:Untagged", "q2 stay y:Untagged"}));
+}
+
 // ---- moves between frames ----------------------------------------------------------
 
 TEST_F(Contacts, OnlyWhereItIsAtThePassCounts) {
