@@ -246,8 +246,8 @@ GameObject* Physics2D::body_above(GameObject* go) const {
       Hot& H = hot_[s];
       if (H.dirty) continue;
       H.dirty = true;
-      if (!H.checking) {
-        H.checking = true;
+      if (H.waits != pass_) {
+        H.waits = pass_;
         check_.push_back(s);
       }
     }
@@ -304,8 +304,8 @@ void Physics2D::sync() {
   for (uint32_t s : dirty_) {
     if (!hot_[s].dirty) continue;  // freed, or a second mention
     refresh(s);
-    if (!hot_[s].checking) {
-      hot_[s].checking = true;
+    if (hot_[s].waits != next_pass()) {  // checked in the next pass
+      hot_[s].waits = next_pass();
       check_.push_back(s);
     }
   }
@@ -445,12 +445,12 @@ void Physics2D::hand_out_side(uint32_t pair, int i) {
 }
 
 void Physics2D::on_contacts(Engine&) {
-  ++pass_;
+  pass_ = next_pass();
   // Those marked since the last pass, then the movers, each queued once.
   for (uint32_t s : dirty_) {
     Hot& H = hot_[s];
-    if (H.dirty && !H.checking) {  // not freed, nor a second mention
-      H.checking = true;
+    if (H.dirty && H.waits != pass_) {  // not freed, nor a second mention
+      H.waits = pass_;
       check_.push_back(s);
     }
   }
@@ -472,12 +472,15 @@ void Physics2D::on_contacts(Engine&) {
     const uint32_t s = check_[i];
     Hot& H = hot_[s];
     if (H.dirty) refresh(s);
-    H.tested = pass_;
+    H.waits = 0;
     if (!H.valid) continue;  // also a freed slot
-    auto touching = [&](uint32_t o) {
+    // Both tests inline at each of the query's call sites: the large entries' loop (an area
+    // over the whole field, such as the view) meets every mover, and a call there cost as
+    // much as the test.
+    auto touching = [&](uint32_t o) __attribute__((always_inline)) {
       if (o == s) return false;
       const Hot& O = hot_[o];
-      if (O.checking && O.tested != pass_) return false;
+      if (O.waits == pass_) return false;  // still to be brought up to date
       if (!(H.trigger || O.trigger) || H.body == O.body || !O.valid) return false;
       return physics2d::aabb_overlap(H.box, O.box) && physics2d::overlap(H.shape, O.shape);
     };
@@ -486,7 +489,7 @@ void Physics2D::on_contacts(Engine&) {
     // fresh query meets them, since that order numbers them and hands out their enters.
     uint32_t made = kNone;
     bool more = false;
-    grid_.query_kept(s, H.box, memo_[s], [&](uint32_t o) {
+    grid_.query_kept(s, H.box, memo_[s], [&](uint32_t o) __attribute__((always_inline)) {
       if (!touching(o) || seen(s, o)) return;
       more = made != kNone;
       made = o;
@@ -507,7 +510,6 @@ void Physics2D::on_contacts(Engine&) {
       else
         end_pair(list[i].pair);  // takes it out of `list`
     }
-    hot_[s].checking = false;
   }
   check_.clear();
 

@@ -209,13 +209,15 @@ class Physics2D final : public EngineSystem {
   struct alignas(64) Hot {
     physics2d::Aabb box;  // of the shape
     physics2d::WorldShape shape;
-    uint32_t tested = 0;         // the pass that last tested it
+    // The pass whose list of checked colliders holds it, until the pass has tested it (then
+    // 0, which no pass is): one compare tells a candidate that is still to be brought up to
+    // date, and the end of the pass need not write the record again.
+    uint32_t waits = 0;
     GameObject* body = nullptr;  // the body's object, or the collider's own
     uint32_t next_on_object = kNone;
     bool trigger = false;
     bool valid = false;
-    bool checking = false;  // its contacts are looked at in the next pass
-    bool dirty = false;     // shape, flags or body to be read again
+    bool dirty = false;  // shape, flags or body to be read again
   };
   static_assert(sizeof(Hot) == 64);
   // What the pass reads of a collider that it brings up to date: the end of the pass reads
@@ -394,6 +396,8 @@ class Physics2D final : public EngineSystem {
   uint64_t stays_gone_ = UINT64_MAX;  // Engine::contact_listeners_gone() when it was made
   std::vector<Leave> leaves_;
   uint32_t pass_ = 0;
+  // Passes are numbered from 1 on, past a wrap too: 0 stands for none in Hot::waits.
+  uint32_t next_pass() const { return pass_ + 1 == 0 ? 1 : pass_ + 1; }
   uint64_t removals_ = 0;  // colliders taken out so far: a call that took none out
                            // cannot have deactivated or destroyed a collider's object
 };
