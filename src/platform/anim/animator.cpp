@@ -391,6 +391,7 @@ AnimParams::AnimParams(const AnimParams& o)
     : bits_(o.bits_), mark_(next_mark()), names_(o.names_), more_(o.more_) {}
 
 AnimParams& AnimParams::operator=(const AnimParams& o) {
+  waker_.wake();
   if (this != &o) {
     bits_ = o.bits_;
     names_ = o.names_;
@@ -401,6 +402,7 @@ AnimParams& AnimParams::operator=(const AnimParams& o) {
 }
 
 AnimParams& AnimParams::operator=(std::initializer_list<Item> items) {
+  waker_.wake();
   bits_ = 0;
   names_.clear();
   more_.clear();
@@ -412,6 +414,7 @@ AnimParams& AnimParams::operator=(std::initializer_list<Item> items) {
 void AnimParams::renew() { mark_ = next_mark(); }
 
 void AnimParams::clear() {
+  waker_.wake();
   bits_ = 0;
   names_.clear();
   more_.clear();
@@ -495,6 +498,8 @@ int Animator::find_bool(const AnimClip& c, ClipState& s) {
   return s.param;
 }
 
+void AnimWaker::wake_sleeper() { sleeper_->wake(); }
+
 bool Animator::clip_playing(const std::string& clip_name) const {
   for (size_t i = 0; i < clips.size() && i < state_.size(); ++i)
     if (clips[i].name == clip_name && state_[i].playing) return true;
@@ -513,8 +518,10 @@ void Animator::update() {
     state_.resize(clips.size());
     reported_.assign(clips.size(), {});
   }
-  for (size_t i = 0; i < clips.size(); ++i) {
-    const AnimClip& c = clips[i];
+  const AnimClips::List& list = clips.list();
+  bool idle = true;  // nothing plays, and no clip's bool is set
+  for (size_t i = 0; i < list.size(); ++i) {
+    const AnimClip& c = list[i];
     ClipState& s = state_[i];
     const bool want = c.bool_name.empty() || wants(c, s);
     // Only a start, an undo or a write of an active or enabled flag can switch the
@@ -537,7 +544,26 @@ void Animator::update() {
       switched |= apply(i, false);
     }
     if (switched && !is_active_and_enabled()) return;  // a track switched the animator off
+    idle &= !want && !s.playing;
   }
+  if (idle) sleep();
+}
+
+// Ticks that would do nothing are passed over until the clips or the bools change; a tick
+// that finds nothing to do again does nothing either (a clip's bool was found in this one),
+// so passing over it is exact.
+void Animator::sleep() {
+  clips.waker_.sleeper_ = this;
+  bools.items.waker_.sleeper_ = this;
+  bools.items.sleeping_ = true;
+  pause_updates();
+}
+
+void Animator::wake() {
+  clips.waker_.sleeper_ = nullptr;
+  bools.items.waker_.sleeper_ = nullptr;
+  bools.items.sleeping_ = false;
+  resume_updates();
 }
 
 // A trigger clip starts when its bool is seen true after having been seen false (or for
@@ -552,7 +578,7 @@ bool Animator::play_triggered(size_t i, bool want, float dt) {
   }
   if (!s.playing) return false;
   s.t += dt;
-  if (s.t < clips[i].length) return apply(i, false);
+  if (s.t < clips.list()[i].length) return apply(i, false);
   stop_clip(s);
   return true;
 }
@@ -565,7 +591,7 @@ void Animator::stop_all() {
 }
 
 void Animator::start_clip(size_t i) {
-  const AnimClip& c = clips[i];
+  const AnimClip& c = clips.list()[i];
   ClipState& s = state_[i];
   s.playing = true;
   s.finished = false;
@@ -698,7 +724,7 @@ void write_component_value(AnimTarget t, Component* comp, void* field, const dou
 }  // namespace
 
 bool Animator::apply(size_t i, bool force) {
-  const AnimClip& c = clips[i];
+  const AnimClip& c = clips.list()[i];
   ClipState& s = state_[i];
   double t = s.t;
   if (c.loop) {

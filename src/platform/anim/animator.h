@@ -34,7 +34,9 @@
 //
 // Animators work in the frame tick (step 3) and do nothing while the scaled frame time
 // is 0: a pause freezes them, and bools changed during the pause are taken up on the
-// first frame after it.
+// first frame after it. One with nothing playing and every clip's bool clear has nothing to
+// do in its tick, and passes over its ticks until a bool is set or its bools or clips are
+// written (through their own members, which wake it): the same frames as ticking them.
 //
 // A clip is checked when the scene loads (structure, component type, field name and
 // each key's value); its targets are resolved when it starts, since they are relative
@@ -103,6 +105,27 @@ struct alignas(64) AnimClip {
   std::string name;
 };
 
+class Animator;
+
+// Beside each of the two lists an animator's tick reads (its clips and its bools): while the
+// animator passes over its ticks because they had nothing to do, it is named here, and every
+// change made through the list's own members wakes it. A copy of a list never names one.
+class AnimWaker {
+ public:
+  AnimWaker() = default;
+  AnimWaker(const AnimWaker&) {}
+  AnimWaker& operator=(const AnimWaker&) { return *this; }
+  void wake() {
+    if (sleeper_) [[unlikely]]
+      wake_sleeper();
+  }
+
+ private:
+  friend class Animator;
+  [[gnu::cold, gnu::noinline]] void wake_sleeper();
+  Animator* sleeper_ = nullptr;
+};
+
 // An animator's named bools, in the order they were made. A name keeps its place until the
 // whole list is replaced or cleared, and each such change gives the list a new mark (a
 // number no list has had before): what was found in it under a mark (a caller's slot, a
@@ -110,6 +133,8 @@ struct alignas(64) AnimClip {
 // instead of a name. The values of the first 64 lie in the list itself, next to the mark,
 // so a frame that reads or sets them touches nothing else.
 class AnimParams {
+  friend class Animator;
+
  public:
   using Item = std::pair<std::string, bool>;
 
@@ -123,6 +148,9 @@ class AnimParams {
   const std::string& name(size_t i) const { return names_[i]; }
   bool value(size_t i) const { return i < 64 ? (bits_ >> i & 1) != 0 : more_[i - 64] != 0; }
   void set(size_t i, bool v) {
+    // Clearing a bool cannot start anything, so only a set one wakes the animator.
+    if (v && sleeping_) [[unlikely]]
+      waker_.wake();
     if (i < 64)
       bits_ = (bits_ & ~(uint64_t{1} << i)) | (uint64_t{v} << i);
     else
@@ -138,8 +166,12 @@ class AnimParams {
   void renew();
   uint64_t bits_ = 0;  // the values of the first 64
   uint32_t mark_ = 0;
+  // Whether waker_ names a sleeper: beside the values, which a setter reads anyway, while
+  // the waker itself lies further on.
+  bool sleeping_ = false;
   std::vector<std::string> names_;
   std::vector<uint8_t> more_;  // the values past the first 64
+  AnimWaker waker_;
 };
 
 // Named bools as authored: {"Bite": false, "Drink": false}.
@@ -147,11 +179,74 @@ struct AnimBools {
   AnimParams items;
 };
 
+// An animator's clips: a list read freely, and changed only through members that wake the
+// animator (see AnimWaker): assignment, a clip reached for writing (operator[], front,
+// back, a mutable iterator) and the list's own edits. A reference to a clip is good for
+// writing until the next frame: an animator with nothing to do may pass over its ticks
+// from then on, and sees only writes that go through the list again.
+class AnimClips {
+ public:
+  using List = std::vector<AnimClip>;
+  AnimClips() = default;
+  AnimClips(const AnimClips& o) : list_(o.list_) {}
+  AnimClips& operator=(const AnimClips& o) { return *this = o.list_; }
+  AnimClips& operator=(List list) {
+    waker_.wake();
+    list_ = std::move(list);
+    return *this;
+  }
+
+  const List& list() const { return list_; }
+  operator const List&() const { return list_; }
+  size_t size() const { return list_.size(); }
+  bool empty() const { return list_.empty(); }
+  const AnimClip& operator[](size_t i) const { return list_[i]; }
+  List::const_iterator begin() const { return list_.begin(); }
+  List::const_iterator end() const { return list_.end(); }
+  const AnimClip& front() const { return list_.front(); }
+  const AnimClip& back() const { return list_.back(); }
+
+  // Every way to write goes through edit().
+  List& edit() {
+    waker_.wake();
+    return list_;
+  }
+  AnimClip& operator[](size_t i) { return edit()[i]; }
+  List::iterator begin() { return edit().begin(); }
+  List::iterator end() { return edit().end(); }
+  AnimClip& front() { return edit().front(); }
+  AnimClip& back() { return edit().back(); }
+  void push_back(AnimClip c) { edit().push_back(std::move(c)); }
+  void clear() { edit().clear(); }
+  void resize(size_t n) { edit().resize(n); }
+
+ private:
+  friend class Animator;
+  List list_;
+  AnimWaker waker_;
+};
+
 template <>
 struct FieldTraits<AnimClip> : PlainFieldTraits<AnimClip> {
   static const char* name() { return "animclip"; }
   static void to_json(const AnimClip& v, Json& out, DumpContext&);
   static bool from_json(AnimClip& v, const Json& in, LoadContext&, std::string& err);
+};
+
+// As the list it holds: an array of clips.
+template <>
+struct FieldTraits<AnimClips> {
+  using Base = FieldTraits<AnimClips::List>;
+  static const char* name() { return Base::name(); }
+  static void to_json(const AnimClips& v, Json& out, DumpContext& ctx) {
+    Base::to_json(v.list(), out, ctx);
+  }
+  static bool from_json(AnimClips& v, const Json& in, LoadContext& ctx, std::string& err) {
+    return Base::from_json(v.edit(), in, ctx, err);
+  }
+  static void copy(AnimClips& dst, const AnimClips& src, CopyContext& ctx) {
+    Base::copy(dst.edit(), src.list(), ctx);
+  }
 };
 
 template <>
@@ -180,7 +275,7 @@ class alignas(64) Animator : public Component {
   std::vector<ClipState> state_;  // one per clip
 
  public:
-  std::vector<AnimClip> clips;  // authored
+  AnimClips clips;  // authored
   AnimBools bools;              // the parameters and their current values
 
   template <class V>
@@ -206,6 +301,15 @@ class alignas(64) Animator : public Component {
 
   void update() override;
   void on_disable() override;
+
+ private:
+  friend class AnimWaker;
+  // With nothing playing and every clip's bool clear, the animator passes over its ticks
+  // (pause_updates) until a bool is set or the clips or bools are changed.
+  void sleep();
+  void wake();
+
+ public:
 
  private:
   // All a frame reads is the record's first cache line: the track's kind, its target and,

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "platform/anim/animator.h"
+#include "platform/core/state.h"
 #include "platform/render/sprite_renderer.h"
 
 using eng::Animator;
@@ -411,6 +413,57 @@ TEST_F(Anim, AClipsBoolRenamedInPlaceIsFollowedOnTheNextFrame) {
     anim->SetBool(r.from, false);
     steps(1);
     EXPECT_EQ(probe->f, 1) << "the old bool no longer counts";
+  }
+}
+
+// An animator with nothing playing and every bool clear passes over its ticks. Each way its
+// bools or clips are written from outside is taken up on the next frame all the same.
+TEST_F(Anim, AnIdleAnimatorTakesUpEveryOutsideWriteOnTheNextFrame) {
+  const Json clip = Json::parse(R"({"name": "c", "bool": "B", "tracks": [
+      {"path": "", "component": "AnimProbe", "field": "f", "keys": [[0, 1]]}]})");
+  Json unbound = clip;  // plays while the animator is enabled
+  unbound["bool"] = "";
+  load(Json::array({unbound}));
+  const eng::AnimClip plain = anim->clips[0];
+  std::string err;
+
+  // What each write must lead to after one frame.
+  const auto plays = [&] { return probe->f == 1 && anim->clip_playing(plain.name); };
+  const auto knows = [&](const char* name) { return anim->bools.items.find(name) >= 0; };
+  struct Write {
+    const char* what;
+    std::function<void()> write;
+    std::function<bool()> then;
+  };
+  const Write writes[] = {
+      {"SetBool", [&] { anim->SetBool("B", true); }, plays},
+      {"SetBool through a slot", [&] { eng::AnimParamSlot s; anim->SetBool("B", true, s); },
+       plays},
+      {"a value set in the list", [&] { anim->bools.items.set(0, true); }, plays},
+      {"a new list of bools", [&] { anim->bools.items = {{"B", true}}; }, plays},
+      {"the bools cleared", [&] { anim->bools.items.clear(); }, [&] { return knows("B"); }},
+      {"the clip's bool emptied in place", [&] { anim->clips[0].bool_name.clear(); }, plays},
+      {"the clip's bool renamed in place", [&] { anim->clips[0].bool_name = "C"; },
+       [&] { return knows("C"); }},
+      {"a new list of clips", [&] { anim->clips = {plain}; }, plays},
+      {"a clip added", [&] { anim->clips.push_back(plain); }, plays},
+      {"--set of the bools",
+       [&] { err = eng::apply_set(e, "/Head:Animator.bools", R"({"B": true})"); }, plays},
+      {"--set of the clips",
+       [&] { err = eng::apply_set(e, "/Head:Animator.clips", Json::array({unbound}).dump()); },
+       plays},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.what);
+    load(Json::array({clip}));
+    steps(2);
+    ASSERT_TRUE(anim->updates_paused()) << "nothing to do: the ticks are passed over";
+    ASSERT_EQ(probe->f, 0);
+    err.clear();
+    w.write();
+    ASSERT_EQ(err, "");
+    steps(1);
+    EXPECT_TRUE(w.then());
   }
 }
 
