@@ -190,10 +190,11 @@ class GameObject final : public Object {
 
   // The fields sit by what reads them together, in the object's four cache lines (it is
   // 256 bytes from the block store, which starts it on a line): its name; its tag, flags
-  // and components; its children and local position and rotation; then its parent, local
-  // scale, the marking walk's flags and the world values. A read of a clean world value
+  // and components; its children and local rotation and scale; then its parent, local
+  // position, the marking walk's flags and the world values. A read of a clean world value
   // (with the parent, as the contact pass and the sleep anchors ask), a marking walk that
-  // reaches an object already dirty and a write of an unchanged scale each read one line.
+  // reaches an object already dirty and a read of the local position with the parent (the
+  // walkers' heading points, every frame) each read one line.
   Engine* engine_;
   std::string name_;
 
@@ -208,12 +209,12 @@ class GameObject final : public Object {
   std::vector<std::unique_ptr<Component>> components_;
 
   std::vector<GameObject*> children_;
-  Vec3 local_pos_{};
   Quat local_rot_{};
-  uint32_t watch_cookie_ = UINT32_MAX;  // in the line a move writes
+  Vec3 local_scale_{1, 1, 1};
+  uint32_t watch_cookie_ = UINT32_MAX;  // in the line the refresh of a moved object reads
 
   alignas(64) GameObject* parent_ = nullptr;
-  Vec3 local_scale_{1, 1, 1};
+  Vec3 local_pos_{};
   mutable bool world_dirty_ = true;
   bool queued_moved_ : 1 = false;
   // False only while every child is dirty and, if watched, queued: the marking walk then
