@@ -1,5 +1,7 @@
 #include "game/creatures/ein_scr.h"
 
+#include <type_traits>
+
 namespace game {
 
 namespace {
@@ -7,6 +9,22 @@ namespace {
 bool is_view(const eng::Collider2D& c) { return c.compare_tag("ScreenS"); }
 
 enum Kind { kBunny, kBoar, kMouse, kLizard, kButterfly, kKinds };
+
+template <class C>
+constexpr int kind_of() {
+  if constexpr (std::is_same_v<C, Bun>) {
+    return kBunny;
+  } else if constexpr (std::is_same_v<C, Boar>) {
+    return kBoar;
+  } else if constexpr (std::is_same_v<C, Mouse>) {
+    return kMouse;
+  } else if constexpr (std::is_same_v<C, Lizard>) {
+    return kLizard;
+  } else {
+    static_assert(std::is_same_v<C, Butterfly>);
+    return kButterfly;
+  }
+}
 
 }  // namespace
 
@@ -77,20 +95,24 @@ void EinScr::ride(eng::GameObject& creature) {
 // Nearly every frame either finds every managed creature up, or (far from the view) every
 // one asleep with nothing to do until one of them is switched on.
 void EinScr::follow() {
-  if (asleep_ == engine().watched_changes(kChannel)) return;
+  if (up_ == 0 && looked_ == engine().watched_changes(kChannel)) return;
   follow_each();
 }
 
 void EinScr::follow_each() {
   const uint64_t now = engine().watched_changes(kChannel);
-  bool any_up = false;
+  const bool again = looked_ != now;
   each_managed([&](auto& c, bool, bool) {
+    constexpr uint8_t bit = 1u << kind_of<std::remove_cvref_t<decltype(c)>>();
     eng::GameObject& g = c.game_object();
-    if (!g.active_self()) return g.watch_switches(kChannel);
-    any_up = true;
-    if (!change) ride(g);
+    if (again) {
+      // Watched up or down, so that whatever switches it counts before the next look.
+      g.watch_switches(kChannel);
+      up_ = static_cast<uint8_t>(g.active_self() ? up_ | bit : up_ & ~bit);
+    }
+    if (up_ & bit && !change) ride(g);
   });
-  asleep_ = any_up ? kNever : now;
+  looked_ = now;
 }
 
 void EinScr::update() {

@@ -72,20 +72,23 @@ class EinScr : public eng::Component {
   static void switch_off(C& c, bool parks);
 
   // What the frame tick and the staying view last found, kept so that they need not look
-  // again while nothing they read has changed: the engine's count of watched changes
-  // (Engine::watched_changes) when the look found nothing to do, kNever when it did. The
-  // anchors count on a channel of their own: creatures wake and sleep about once a second
-  // in the game, which on the scent points' channel would make their pass look again.
-  //  - asleep_: every managed creature's object inactive, nothing to ride on. Those
-  //    objects are watched.
-  //  - shown_: every managed creature's sprite renderer on (or none), nothing to wake.
-  //    Those renderers are watched.
+  // again while nothing they read has changed. The anchors count on a channel of their
+  // own: creatures wake and sleep about once a second in the game, which on the scent
+  // points' channel would make their pass look again.
+  //  - looked_, up_: the engine's count of watched changes (Engine::watched_changes) when
+  //    the frame tick last read its creatures' objects, and which kinds (a bit each, by
+  //    Kind) it found active then. Those objects are watched, so while the count stays the
+  //    tick rides on the same ones without reading their flags (a line of each creature
+  //    that nothing else in its frame reads), and with none up it has nothing to do.
+  //  - shown_: the count when every managed creature's sprite renderer was found on (or
+  //    none), nothing to wake, kNever otherwise. Those renderers are watched.
   // The kind flags and the references the looks go through are authored and written by
   // no rule; an assignment from outside (--set) counts as a watched change. A creature
   // destroyed meanwhile only leaves less to do.
   static constexpr int kChannel = 1;
   static constexpr uint64_t kNever = UINT64_MAX;
-  uint64_t asleep_ = kNever, shown_ = kNever;
+  uint8_t up_ = 0;  // beside `change`, in what was padding
+  uint64_t looked_ = kNever, shown_ = kNever;
 };
 
 }  // namespace game

@@ -220,4 +220,42 @@ TEST_F(SleepAnchor, ChangesMadeElsewhereAreSeenByTheNextLook) {
   EXPECT_TRUE(m->sp->enabled()) << "the staying view wakes it again";
 }
 
+// The frame tick keeps which of its creatures it found up; a creature switched off or on
+// from elsewhere, ridden on or not, changes what the very next tick rides on. A lizard and
+// a butterfly: the anchor never switches their objects itself.
+TEST_F(SleepAnchor, ACreatureSwitchedElsewhereIsRiddenOnOrLeftFromTheNextTick) {
+  game::EinScr* ein = anchor({0, 0, 0});
+  auto* z = held<game::Lizard>(ein, "Lizard");
+  auto* b = held<game::Butterfly>(ein, "Butterfly");
+  ein->l = ein->npc = true;
+  ein->liz = z;
+  ein->npcs = b;
+  open(ein);
+  over(&ein->game_object());
+  frames(3);
+  ASSERT_TRUE(up(z));
+  ASSERT_EQ(ein->game_object().parent(), &b->game_object()) << "the last one up";
+  eng::GameObject* holder = e.create_object("Holder");
+
+  // Ridden on, a creature leaves its parent; switched off, it keeps the one it is given.
+  z->game_object().set_active(false);  // as another rule might
+  z->game_object().set_parent(holder);
+  frames(1);
+  EXPECT_EQ(z->game_object().parent(), holder) << "no longer ridden on";
+  EXPECT_EQ(ein->game_object().parent(), &b->game_object());
+  frames(2);
+  EXPECT_EQ(z->game_object().parent(), holder);
+
+  z->game_object().set_active(true);
+  frames(1);
+  EXPECT_EQ(z->game_object().parent(), nullptr) << "ridden on again";
+  EXPECT_EQ(ein->game_object().parent(), &b->game_object());
+
+  // While nothing is switched, the next one up goes on being ridden on.
+  b->game_object().set_parent(holder);
+  frames(1);
+  EXPECT_EQ(b->game_object().parent(), nullptr);
+  EXPECT_EQ(ein->game_object().parent(), &b->game_object());
+}
+
 }  // namespace
