@@ -220,9 +220,9 @@ class Physics2D final : public EngineSystem {
     bool dirty = false;  // shape, flags or body to be read again
   };
   static_assert(sizeof(Hot) == 64);
-  // What the pass reads of a collider that it brings up to date: the end of the pass reads
-  // the first line (is it live, its contacts), the refresh both. A candidate's first line is
-  // read when it touches.
+  // What the pass reads of a collider that it brings up to date: the refresh reads the
+  // second line (its object and pose), the end of the pass the first (is it live, its
+  // contacts), so each is read once. A candidate's first line is read when it touches.
   struct Link {
     uint32_t pair, other;
   };
@@ -256,7 +256,7 @@ class Physics2D final : public EngineSystem {
   struct alignas(64) Slot {
     Collider2D* col = nullptr;  // null: free
     Links pairs;
-    GameObject* go = nullptr;
+    alignas(64) GameObject* go = nullptr;
     // The object's world rotation and scale the shape was built for, and the step from
     // its world position to the shape's centre: a pure translation moves the centre only.
     Vec2 lever;
@@ -265,7 +265,7 @@ class Physics2D final : public EngineSystem {
     Vec2 extents;  // of the box around the shape, which a translation keeps
     bool reshape = true;  // new, or a field changed: built whole at the next refresh
   };
-  static_assert(sizeof(Slot) == 128 && offsetof(Slot, go) + sizeof(GameObject*) <= 64);
+  static_assert(sizeof(Slot) == 128 && offsetof(Slot, go) == 64);
   struct Pair {
     // Who hears a side's calls. Fixed for the pair's life: a collider's object never
     // changes, and a change of body ends its pairs.
