@@ -82,14 +82,17 @@ void Grid::set_cell_size(float s) {
 }
 
 void Grid::insert(uint32_t id, const Aabb& box) {
-  if (id >= entries_.size()) entries_.resize(id + 1);
+  if (id >= entries_.size()) {
+    entries_.resize(id + 1);
+    known_ = id + 1;
+  }
   if (entries_[id].where != None) unplace(id);
   entries_[id].box = box;
   place(id);
 }
 
 void Grid::rebucket(uint32_t id, const Aabb& box) {
-  if (id >= entries_.size() || entries_[id].where == None) return insert(id, box);
+  if (id >= known_ || entries_[id].where == None) return insert(id, box);
   Entry& e = entries_[id];
   auto grown = [&](float m) { return Aabb{box.x0 - m, box.y0 - m, box.x1 + m, box.y1 + m}; };
   const bool finite = aabb_finite(box);
@@ -98,14 +101,23 @@ void Grid::rebucket(uint32_t id, const Aabb& box) {
   if (e.where == Cells && finite) {
     Range r = range_of(kept);
     if (r == e.range) {
+      // One walk of each bucket both finds the entry's copy and stamps those it can alter,
+      // the same ones as stamp(b, old, kept) after the copy is written; one edit for all.
       const Aabb old = e.box;
       e.box = kept;
+      if (++edits_ == 0) restart_edits();
+      auto visit = [&](Item& it) {
+        if (it.id == id) it.box = kept;
+        if (aabb_overlap(it.box, old) || aabb_overlap(it.box, kept)) entries_[it.id].changed = edits_;
+      };
       for (int32_t y = r.y0; y <= r.y1; ++y)
-        for (int32_t x = r.x0; x <= r.x1; ++x)
-          if (Item* it = find_item(bucket(x, y), id)) {
-            it->box = kept;
-            stamp(bucket(x, y), old, kept);
-          }
+        for (int32_t x = r.x0; x <= r.x1; ++x) {
+          Bucket& b = bucket(x, y);
+          const uint32_t in = std::min(b.n, Bucket::kInline);
+          for (uint32_t i = 0; i < in; ++i) visit(b.items[i]);
+          if (b.spill)
+            for (Item& it : spills_[b.spill - 1]) visit(it);
+        }
       return;
     }
   }

@@ -40,7 +40,7 @@ class Grid {
     // shrank, or jumped inside a large old box): nothing to do, the common case for a mover,
     // so it is tested here without a call. A box inside a kept one is finite, as every box
     // kept in cells or on the large list is.
-    if (id < entries_.size()) {
+    if (id < known_) {
       const Entry& e = entries_[id];
       const float m = 2 * margin_;
       if ((e.where == Cells || e.where == Large) && aabb_contains(e.box, box) &&
@@ -101,7 +101,7 @@ class Grid {
   // walking many queries can hide the wait behind the work on the ones before. The kept
   // range spares working out a range from a box.
   void prefetch(uint32_t id) const {
-    if (id >= entries_.size()) return;
+    if (id >= known_) return;
     const Entry& e = entries_[id];
     if (e.where != Cells || e.range.cells() > 9) return;
     for (int32_t y = e.range.y0; y <= e.range.y1; ++y)
@@ -201,6 +201,9 @@ class Grid {
 
   float cell_, inv_cell_, margin_;
   std::vector<Entry> entries_;
+  // entries_.size(), kept: the vector works it out with a division (an entry is 44 bytes),
+  // and the mover's update, prefetch and kept query each ask.
+  uint32_t known_ = 0;
   std::vector<Bucket> buckets_;
   uint32_t edits_ = 0, epoch_ = 0;
   std::vector<std::vector<Item>> spills_;
@@ -253,7 +256,7 @@ template <class F>
 void Grid::query_own(uint32_t id, const Aabb& q, Memo& m, F&& f) {
   // The walk of the entry's own cells meets the others in the order a walk of q's cells
   // does when the two are the same cells.
-  if (!aabb_finite(q) || id >= entries_.size() || entries_[id].where != Cells ||
+  if (!aabb_finite(q) || id >= known_ || entries_[id].where != Cells ||
       !(range_of(q) == entries_[id].range) || !kept_ids(id, m))
     return query(q, f);
   for (uint32_t i = 0; i < m.n; ++i) f(m.ids[i]);
@@ -264,7 +267,7 @@ void Grid::query_own(uint32_t id, const Aabb& q, Memo& m, F&& f) {
 template <class F>
 void Grid::query_kept(uint32_t id, const Aabb& q, Memo& m, F&& f) {
   // An entry in cells holds a finite box, and so does q inside it.
-  if (id >= entries_.size() || entries_[id].where != Cells || !kept_ids(id, m))
+  if (id >= known_ || entries_[id].where != Cells || !kept_ids(id, m))
     return query(q, f);
   for (uint32_t i = 0; i < m.n; ++i) f(m.ids[i]);
   for (uint32_t l : large_)
