@@ -229,14 +229,15 @@ struct ClipKeys {
   float num(int i, int j) const { return keys[i].num[j]; }
 };
 
-// The copy of them a track's play record keeps: the times, then each key's numbers.
+// The copy of them a track's play record keeps: the times, then each key's M numbers.
+template <int M>
 struct KeptKeys {
   const float* f;
-  int n, per_key;
+  int n;
   int size() const { return n; }
   float time(int i) const { return f[i]; }
-  int nums() const { return per_key; }
-  float num(int i, int j) const { return f[n + i * per_key + j]; }
+  static constexpr int nums() { return M; }
+  float num(int i, int j) const { return f[n + i * M + j]; }
 };
 
 // The track's value at clip time t into v (its first nums() numbers), and the span of time
@@ -270,6 +271,23 @@ bool sample(const Keys& keys, bool lerp, double t, bool force, int& last_key, fl
   last_key = kk;
   for (int j = 0; j < m; ++j) v[j] = keys.num(kk, j);
   return true;
+}
+
+// sample() of a kept track (n keys of `nums` numbers each at f), with the count of numbers a
+// constant, so that its loops over them unroll: a size or a position has two.
+[[gnu::always_inline]] inline bool sample_kept(const float* f, int n, int nums, bool lerp,
+                                               double t, bool force, int& last_key,
+                                               float& quiet_from, float& quiet_to, float v[4]) {
+  const auto with = [&]<int M>() {
+    return sample(KeptKeys<M>{f, n}, lerp, t, force, last_key, quiet_from, quiet_to, v);
+  };
+  switch (nums) {
+    case 0: return with.template operator()<0>();
+    case 1: return with.template operator()<1>();
+    case 2: return with.template operator()<2>();
+    case 3: return with.template operator()<3>();
+    default: return with.template operator()<4>();
+  }
 }
 
 }  // namespace
@@ -707,14 +725,18 @@ void Animator::start_clip(size_t i) {
 }
 
 namespace {
-// Writes the numbers of a component-field track into its field: the clip's values while it
-// plays and the saved ones when it stops go through the same place.
-void write_component_value(AnimTarget t, Component* comp, void* field, const double* v) {
+// A component's field of numbers, which a track writes in place.
+bool is_field_number(AnimTarget t) { return t >= AnimTarget::Float && t <= AnimTarget::Color; }
+
+// Writes the numbers of a component-field track into its field: the clip's values (floats)
+// while it plays and the saved ones (doubles) when it stops go through the same place.
+template <class T>
+void write_component_value(AnimTarget t, Component* comp, void* field, const T* v) {
   auto f = [&](int j) { return static_cast<float>(v[j]); };
   switch (t) {
     case AnimTarget::Enabled: comp->set_enabled(v[0] != 0); break;
     case AnimTarget::Float: *static_cast<float*>(field) = f(0); break;
-    case AnimTarget::Double: *static_cast<double*>(field) = v[0]; break;
+    case AnimTarget::Double: *static_cast<double*>(field) = static_cast<double>(v[0]); break;
     case AnimTarget::Vec2: *static_cast<Vec2*>(field) = {f(0), f(1)}; break;
     case AnimTarget::Vec3: *static_cast<Vec3*>(field) = {f(0), f(1), f(2)}; break;
     case AnimTarget::Color: *static_cast<Color*>(field) = {f(0), f(1), f(2), f(3)}; break;
@@ -738,78 +760,105 @@ bool Animator::apply(size_t i, bool force) {
   // The span of clip time around t in which no track would write: stepped tracks keep
   // their key between two key times; a track that interpolates writes every frame.
   float quiet_from = -HUGE_VALF, quiet_to = HUGE_VALF;
-  for (size_t k = 0; k < c.tracks.size() && k < s.n_tracks; ++k) {
+  const size_t n = std::min<size_t>(c.tracks.size(), s.n_tracks);
+  for (size_t k = 0; k < n; ++k) {
     TrackState& ts = s.tracks[k];
     if (!ts.ok) continue;
-    // The clip's own track, read only when its keys are not kept or a stepped field's
-    // value is written. A clip list replaced while playing (same length) may put another
-    // kind of track in this place; never write one kind of value into another's field.
-    const AnimTrack* tr = nullptr;
-    if (!ts.kept) {
-      tr = &c.tracks[k];
-      if (tr->target != ts.target) continue;
+    if (!ts.kept || !ts.lerp) {
+      switched |= apply_track(c, k, ts, t, force, quiet_from, quiet_to);
+      continue;
     }
+    // The usual playing track (a size's pulse): its keys in its record, a value each frame.
     Object* on = ts.on.get();
     if (!on) {
       ts.ok = false;  // destroyed while the clip played
       continue;
     }
-    const bool on_component = ts.target >= AnimTarget::Enabled;
-    GameObject* go = on_component ? nullptr : static_cast<GameObject*>(on);
-    Component* comp = on_component ? static_cast<Component*>(on) : nullptr;
     float v[4] = {};
-    const bool write =
-        ts.kept ? sample(KeptKeys{ts.keys, ts.kept, ts.nums}, ts.lerp, t, force, ts.last_key,
-                         quiet_from, quiet_to, v)
-                : sample(ClipKeys{tr->keys}, ts.lerp, t, force, ts.last_key, quiet_from, quiet_to,
-                         v);
-    if (!write) continue;
-    switch (ts.target) {
-      case AnimTarget::Position:
-      case AnimTarget::Scale: {
-        Vec3 p{v[0], v[1], ts.dims == 3 ? v[2] : static_cast<float>(ts.saved[2])};
-        if (ts.target == AnimTarget::Position)
-          go->set_local_position(p);
-        else
-          go->set_local_scale(p);
-        break;
-      }
-      case AnimTarget::Rotation: {
-        Quat q{static_cast<float>(ts.saved[0]), static_cast<float>(ts.saved[1]),
-               static_cast<float>(ts.saved[2]), static_cast<float>(ts.saved[3])};
-        Vec3 e = q.euler_angles();
-        go->set_local_rotation(Quat::euler(e.x, e.y, v[0]));
-        break;
-      }
-      case AnimTarget::Active:
-        go->set_active(v[0] != 0);
-        switched = true;
-        break;
-      case AnimTarget::Enabled:
-        switched = true;
-        [[fallthrough]];
-      case AnimTarget::Float:
-      case AnimTarget::Double:
-      case AnimTarget::Vec2:
-      case AnimTarget::Vec3:
-      case AnimTarget::Color: {
-        const double d[4] = {v[0], v[1], v[2], v[3]};
-        write_component_value(ts.target, comp, ts.field, d);
-        break;
-      }
-      case AnimTarget::Stepped: {
-        if (!tr) tr = &c.tracks[k];
-        if (tr->target != ts.target || ts.last_key >= static_cast<int>(tr->keys.size())) break;
-        NoRefs ctx;
-        std::string err;
-        ts.type->from_json(ts.field, tr->keys[ts.last_key].value, ctx, err);
-        break;
-      }
-    }
+    sample_kept(ts.keys, ts.kept, ts.nums, true, t, force, ts.last_key, quiet_from, quiet_to, v);
+    if (is_field_number(ts.target))
+      write_component_value(ts.target, static_cast<Component*>(on), ts.field, v);
+    else
+      switched |= write_numbers(ts, on, v);
   }
   s.quiet_from = quiet_from;
   s.quiet_to = quiet_to;
   return switched;
+}
+
+// A track that steps, or whose keys are read from the clip.
+bool Animator::apply_track(const AnimClip& c, size_t k, TrackState& ts, double t, bool force,
+                           float& quiet_from, float& quiet_to) {
+  // The clip's own track, read only when its keys are not kept or a stepped field's
+  // value is written. A clip list replaced while playing (same length) may put another
+  // kind of track in this place; never write one kind of value into another's field.
+  const AnimTrack* tr = nullptr;
+  if (!ts.kept) {
+    tr = &c.tracks[k];
+    if (tr->target != ts.target) return false;
+  }
+  Object* on = ts.on.get();
+  if (!on) {
+    ts.ok = false;  // destroyed while the clip played
+    return false;
+  }
+  float v[4] = {};
+  const bool write =
+      ts.kept ? sample_kept(ts.keys, ts.kept, ts.nums, ts.lerp, t, force, ts.last_key,
+                            quiet_from, quiet_to, v)
+              : sample(ClipKeys{tr->keys}, ts.lerp, t, force, ts.last_key, quiet_from, quiet_to,
+                       v);
+  if (!write) return false;
+  if (ts.target != AnimTarget::Stepped) return write_numbers(ts, on, v);
+  if (!tr) tr = &c.tracks[k];
+  if (tr->target != ts.target || ts.last_key >= static_cast<int>(tr->keys.size())) return false;
+  NoRefs ctx;
+  std::string err;
+  ts.type->from_json(ts.field, tr->keys[ts.last_key].value, ctx, err);
+  return false;
+}
+
+// Writes a track's numbers to its target, of any kind but a stepped field. True when it
+// wrote an object's active flag or a component's enabled flag, which may have switched the
+// animator off.
+bool Animator::write_numbers(const TrackState& ts, Object* on, const float v[4]) {
+  const bool on_component = ts.target >= AnimTarget::Enabled;
+  GameObject* go = on_component ? nullptr : static_cast<GameObject*>(on);
+  Component* comp = on_component ? static_cast<Component*>(on) : nullptr;
+  switch (ts.target) {
+    case AnimTarget::Position:
+    case AnimTarget::Scale: {
+      Vec3 p{v[0], v[1], ts.dims == 3 ? v[2] : static_cast<float>(ts.saved[2])};
+      if (ts.target == AnimTarget::Position)
+        go->set_local_position(p);
+      else
+        go->set_local_scale(p);
+      return false;
+    }
+    case AnimTarget::Rotation: {
+      Quat q{static_cast<float>(ts.saved[0]), static_cast<float>(ts.saved[1]),
+             static_cast<float>(ts.saved[2]), static_cast<float>(ts.saved[3])};
+      Vec3 e = q.euler_angles();
+      go->set_local_rotation(Quat::euler(e.x, e.y, v[0]));
+      return false;
+    }
+    case AnimTarget::Active:
+      go->set_active(v[0] != 0);
+      return true;
+    case AnimTarget::Enabled:
+      write_component_value(ts.target, comp, ts.field, v);
+      return true;
+    case AnimTarget::Float:
+    case AnimTarget::Double:
+    case AnimTarget::Vec2:
+    case AnimTarget::Vec3:
+    case AnimTarget::Color:
+      write_component_value(ts.target, comp, ts.field, v);
+      return false;
+    case AnimTarget::Stepped:
+      return false;
+  }
+  return false;
 }
 
 // std::fmod(s.t, length), the time within a loop, without fmod's long division on most

@@ -371,6 +371,9 @@ class alignas(64) Animator : public Component {
   // True when it wrote an object's active flag or a component's enabled flag, which may
   // have switched the animator off.
   bool apply(size_t i, bool force);
+  bool apply_track(const AnimClip& c, size_t k, TrackState& ts, double t, bool force,
+                   float& quiet_from, float& quiet_to);
+  static bool write_numbers(const TrackState& ts, Object* on, const float v[4]);
   static double loop_time(ClipState& s, float length);
   void stop_all();
 
