@@ -313,11 +313,13 @@ void Physics2D::sync() {
 }
 
 bool Physics2D::seen(uint32_t s, uint32_t o) {
-  // The mover's own list when it is short: it is at hand, where the candidate's slot may
-  // not be. Otherwise the shorter of the two: an area over many colliders (the view) has a
-  // long one.
+  // The mover's own list unless it is long: it is at hand, where the candidate's slot is
+  // not (reading its length would cost a line from memory, more than a few more links of
+  // a list already read). A long one against a shorter one: an area over many colliders
+  // (the view) has a very long list.
+  constexpr uint32_t kScanOwn = 16;
   const Links& mine = slots_[s].pairs;
-  const bool from_s = mine.size() <= Links::kInline || mine.size() <= slots_[o].pairs.size();
+  const bool from_s = mine.size() <= kScanOwn || mine.size() <= slots_[o].pairs.size();
   const uint32_t other = from_s ? o : s;
   for (const Link& l : from_s ? mine : slots_[o].pairs) {
     if (l.other == other) {
