@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
@@ -67,6 +68,10 @@ class Component : public Object {
   // Which of the three above this type overrides (ENG_COMPONENT works it out); read once,
   // when the component is made. A type written without the macro hears every call.
   virtual uint8_t overridden_contact_hooks() const { return kHearsAll; }
+  // The tags of the colliders whose stays this type's on_trigger_stay can act on: a stay
+  // from a collider whose object carries none of them does nothing, so the contact pass
+  // may pass it over (it looks at the tags again whenever one is written). Empty: any.
+  virtual std::span<const std::string_view> stay_tags() const { return {}; }
   // The loop that ticks a run of this exact type (ENG_COMPONENT makes it); read once, when
   // the component is made. Null: the update pass calls it through the virtual table.
   virtual UpdateRunner update_runner() const { return nullptr; }

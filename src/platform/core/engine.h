@@ -195,6 +195,9 @@ class Engine {
   // override a contact hook: while it stands still, none of their memory has been freed
   // since, so a list of listeners made meanwhile stays good to read.
   uint64_t contact_listeners_gone() const { return contact_listeners_gone_; }
+  // Counts the tags written so far (GameObject::set_tag, a scene's or an assignment's
+  // "tag"): while it stands still, every object's tag is what it was when last read.
+  uint64_t tags_written() const { return tags_written_; }
   // Counts every change of a flag watched on `channel` (GameObject::watch_switches,
   // Component::watch_switches), the destruction of a watched object or component, and
   // every assignment from outside (apply_set, on every channel), which may also re-point
@@ -354,6 +357,7 @@ class Engine {
   std::vector<GameObject*> taken_;  // what take_moved handed out last; trades places with moved_
   uint64_t contact_listeners_made_ = 0;
   uint64_t contact_listeners_gone_ = 0;
+  uint64_t tags_written_ = 0;
   uint64_t watched_changes_[kWatchChannels] = {};
   uint64_t released_scales_ = 0;
   struct ToldOfRelease {

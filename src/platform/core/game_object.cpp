@@ -62,6 +62,11 @@ GameObject::~GameObject() = default;
 static_assert(sizeof(GameObject) == 256, "four cache lines: see the order of the fields");
 #endif
 
+void GameObject::set_tag(std::string t) {
+  tag_ = std::move(t);
+  ++engine_->tags_written_;  // what contacts hear may depend on it
+}
+
 void GameObject::set_active(bool on) {
   if (!alive() || active_self_ == on) return;
   active_self_ = on;

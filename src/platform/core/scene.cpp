@@ -401,6 +401,7 @@ class SceneBuilder {
     } else if (key == "tag") {
       if (!v.is_string()) return fail(file, path, "tag: expected a string"), false;
       g->tag_ = v.get<std::string>();
+      ++e_.tags_written_;  // also an assignment to a live object
     } else if (key == "name") {
       if (!v.is_string()) return fail(file, path, "name: expected a string"), false;
       g->name_ = v.get<std::string>();

@@ -539,10 +539,19 @@ bool Physics2D::hears_stays(Pair& P) {
   return ((P.hooks[0][0] | P.hooks[0][1] | P.hooks[1][0] | P.hooks[1][1]) & kHearsStay) != 0;
 }
 
+namespace {
+// Whether a stay from a collider of this tag can do anything in the listener.
+bool hears_stays_from(const Component& c, const std::string& tag) {
+  const auto tags = c.stay_tags();
+  return tags.empty() || std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+}  // namespace
+
 void Physics2D::add_stay_calls(std::vector<StayCall>& out, uint32_t p, uint32_t gen) {
   const Pair& P = pairs_[p];
   for (uint8_t i = 0; i < 2; ++i) {
     Collider2D* other = P.side[i ^ 1].col;
+    const std::string& tag = P.side[i ^ 1].go->tag();
     bool first = true;
     // The live listeners, in the order the walk of the object's components meets them. One
     // already taken out never hears again, and its memory goes at the end of the frame.
@@ -551,7 +560,9 @@ void Physics2D::add_stay_calls(std::vector<StayCall>& out, uint32_t p, uint32_t 
       for (const auto& u : t->components()) {
         Component* c = u.get();
         if (!(c->contact_hooks() & kHearsStay) || !c->alive()) continue;
-        out.push_back({c, other, gen, p, i, first, opens, body});
+        const bool quiet = !hears_stays_from(*c, tag);
+        if (quiet && opens) continue;  // before any listed one: nothing can wake it
+        out.push_back({c, other, gen, p, i, first, opens, body, quiet});
         first = opens = false;
       }
     };
@@ -562,18 +573,20 @@ void Physics2D::add_stay_calls(std::vector<StayCall>& out, uint32_t p, uint32_t 
 
 // The calls of the pairs that stand since an earlier pass, in pair order, where a side
 // listens. Gathered after the enters went out: a pair they ended has nothing more to hear,
-// and a listener they added is counted. While no listener is made or taken out, a pair's
-// calls cannot change, so the last pass's list is kept: those still standing, merged with
+// and a listener they added is counted. While no listener is made or taken out and no tag
+// is written, a pair's calls cannot change, so the last pass's list is kept: those still standing, merged with
 // the pairs the last pass made.
 void Physics2D::gather_stays(const std::vector<Handout>& made) {
   const uint64_t now = engine_.contact_listeners_made();
   const uint64_t gone = engine_.contact_listeners_gone();
+  const uint64_t tags = engine_.tags_written();
   auto standing = [&](uint32_t pair, uint32_t gen) {
     return marks_[pair].gen == gen;  // a pair that ended since has a new count
   };
-  if (stays_at_ != now || stays_gone_ != gone) {
+  if (stays_at_ != now || stays_gone_ != gone || stays_tags_ != tags) {
     stays_at_ = now;
     stays_gone_ = gone;
+    stays_tags_ = tags;
     stays_.clear();
     for (uint32_t p = 0; p < pairs_.size(); ++p) {
       Pair& P = pairs_[p];
@@ -621,8 +634,13 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
   const uint32_t pass_at = pass_;
   stays_at_ = UINT64_MAX;  // taken out: a pass run from inside a call builds its own
   const uint64_t listeners = engine_.contact_listeners_made();
+  const uint64_t tags = engine_.tags_written();
   const int64_t frame = engine_.frame();
-  uint32_t next = 0;  // the first pair not yet given its turn
+  // Whether the list no longer tells who hears what: a listener made, or a tag written.
+  auto retold = [&] {
+    return engine_.contact_listeners_made() != listeners || engine_.tags_written() != tags;
+  };
+  uint32_t next = kNone;  // from this pair on, every standing pair is looked at again
   const size_t n = stays.size();
   uint64_t before = removals_;
   bool hears = true;  // the object of the call is still alive and active
@@ -639,31 +657,33 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
     // Both objects of the side hear it, even if the contact ends during the first call.
     if (c.opens) hears = !c.body || removals_ == before || can_hear(*stay_target(c));
     ++k;
-    if (hears) hears = stay_call(c);
+    if (hears && !c.quiet) hears = stay_call(c);
     const bool stepped = engine_.frame() != frame;
-    if (!stepped && engine_.contact_listeners_made() == listeners) continue;
+    if (!stepped && !retold()) continue;
     // The rest of this object's walk: it counted its components before the call, so a
-    // listener made since does not hear it. A frame stepped inside the call may have freed
-    // those taken out: then only those still in its list hear.
+    // listener made since does not hear it; a quiet one does once a tag written since has
+    // given it cause. A frame stepped inside the call may have freed those taken out: then
+    // only those still in its list hear.
     const GameObject* t = stepped ? stay_target(c) : nullptr;
     auto kept = [&](const Component* l) {
       const auto& cs = t->components();
       return std::any_of(cs.begin(), cs.end(), [&](const auto& u) { return u.get() == l; });
     };
-    for (; k < n && stays[k].pair == c.pair && stays[k].side == c.side && !stays[k].opens; ++k)
-      if (hears && (!stepped || kept(stays[k].listener))) hears = stay_call(stays[k]);
-    if (engine_.contact_listeners_made() == listeners) {
-      next = hand_out_stays_whole(stays, k, before, listeners);
-      break;
+    for (; k < n && stays[k].pair == c.pair && stays[k].side == c.side && !stays[k].opens; ++k) {
+      const StayCall& d = stays[k];
+      if (!hears || (stepped && !kept(d.listener))) continue;
+      if (d.quiet && (engine_.tags_written() == tags ||
+                      !hears_stays_from(*d.listener, d.other->game_object().tag())))
+        continue;
+      hears = stay_call(d);
     }
-    next = after_listener_made(c, before);
+    next = retold() ? after_listener_made(c, before) : hand_out_stays_whole(stays, k, before, retold);
     break;
   }
-  if (engine_.contact_listeners_made() != listeners)
-    for (uint32_t p = next; p < pairs_.size(); ++p) {
-      Pair& P = pairs_[p];
-      if (P.a != kNone && P.born != pass_ && hears_stays(P)) hand_out<Call::Stay>({p, marks_[p].gen});
-    }
+  for (uint32_t p = next; p < pairs_.size(); ++p) {
+    Pair& P = pairs_[p];
+    if (P.a != kNone && P.born != pass_ && hears_stays(P)) hand_out<Call::Stay>({p, marks_[p].gen});
+  }
   stays_.swap(stays);
   // After a pass run from inside a call, the list and the pairs made are that pass's.
   stays_at_ = pass_ == pass_at ? kept_at : UINT64_MAX;
@@ -678,8 +698,9 @@ uint32_t Physics2D::after_listener_made(const StayCall& c, uint64_t before) {
   return c.pair + 1;
 }
 
+template <class Retold>
 uint32_t Physics2D::hand_out_stays_whole(const std::vector<StayCall>& stays, size_t k,
-                                         uint64_t before, uint64_t listeners) {
+                                         uint64_t before, const Retold& retold) {
   const size_t n = stays.size();
   while (k < n) {
     const StayCall& c = stays[k];
@@ -692,9 +713,9 @@ uint32_t Physics2D::hand_out_stays_whole(const std::vector<StayCall>& stays, siz
     }
     call<Call::Stay>(stay_target(c), *c.other, !c.body || removals_ == before);
     for (++k; k < n && stays[k].pair == c.pair && stays[k].side == c.side && !stays[k].opens;) ++k;
-    if (engine_.contact_listeners_made() != listeners) return after_listener_made(c, before);
+    if (retold()) return after_listener_made(c, before);
   }
-  return static_cast<uint32_t>(pairs_.size());
+  return kNone;
 }
 
 void Physics2D::on_late(Engine&) { flush_leaves(); }

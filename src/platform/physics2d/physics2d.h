@@ -297,16 +297,20 @@ class Physics2D final : public EngineSystem {
   // while none is taken out), so that handing it out reads neither the pair, nor the
   // listening object, nor its other components. A pair's calls follow each other in the
   // order they go out: side by side, the object's before the body's, each in the order of
-  // its object's components.
+  // its object's components. A listener that hears stays only from other tags
+  // (Component::stay_tags) than the other collider's is left out while no tag is written,
+  // unless an earlier listener of its object is listed: then it is listed as quiet, so
+  // that a tag written by that one's call can still reach it.
   struct StayCall {
     Component* listener;
     Collider2D* other;
     uint32_t gen;
-    uint32_t pair : 28;  // pairs are numbered densely, far below 2^28
+    uint32_t pair : 27;  // pairs are numbered densely, far below 2^27
     uint32_t side : 1;   // of the pair
     uint32_t first : 1;  // the side's first call: the pair is checked again before it
     uint32_t opens : 1;  // the first to its object: whether the object still hears is asked
     uint32_t body : 1;   // to the side's body, after its own object
+    uint32_t quiet : 1;  // the other's tag, as it stood, is none of the listener's
   };
   static_assert(sizeof(StayCall) == 2 * sizeof(void*) + 8);  // 24 bytes on 64-bit targets
 
@@ -348,14 +352,17 @@ class Physics2D final : public EngineSystem {
   void hand_out_stays(const std::vector<Handout>& made);
   // One listed call; false once its object can no longer hear (gone or inactive).
   bool stay_call(const StayCall& c);
-  // After call `c` made a listener, the rest of its pair as things stand now: the side's
-  // body (where it listened as the side's hooks stood), then the other side. The next pair.
+  // After call `c` made a listener or wrote a tag, the rest of its pair as things stand
+  // now: the side's body (where it listened as the side's hooks stood), then the other
+  // side. The next pair.
   uint32_t after_listener_made(const StayCall& c, uint64_t before);
   // The listed calls from `k` on after a frame was stepped inside a call (components may
   // have been freed since the list was made): object by object, each walked whole. The
-  // first pair left to look at through the pairs, should a call make a listener.
+  // first pair left to look at through the pairs (kNone: none), once `retold()` says the
+  // list no longer tells who hears what.
+  template <class Retold>
   uint32_t hand_out_stays_whole(const std::vector<StayCall>& stays, size_t k, uint64_t before,
-                                uint64_t listeners);
+                                const Retold& retold);
   GameObject* stay_target(const StayCall& c) const {
     const Pair::Side& s = pairs_[c.pair].side[c.side];
     return c.body ? s.body : s.go;
@@ -389,11 +396,13 @@ class Physics2D final : public EngineSystem {
   std::vector<Handout> enters_;
   // The calls of the standing pairs where a side listens for stays, in pair order, as of
   // the last pass; kept from pass to pass while no listener is made or taken out anywhere
-  // (`stays_at_`, `stays_gone_`), and built again from every pair when one is.
+  // and no tag is written (`stays_at_`, `stays_gone_`, `stays_tags_`), and built again from
+  // every pair when one is.
   std::vector<StayCall> stays_, fresh_;
   std::vector<Handout> made_before_, fresh_made_;
   uint64_t stays_at_ = UINT64_MAX;
   uint64_t stays_gone_ = UINT64_MAX;  // Engine::contact_listeners_gone() when it was made
+  uint64_t stays_tags_ = UINT64_MAX;  // Engine::tags_written() when it was made
   std::vector<Leave> leaves_;
   uint32_t pass_ = 0;
   // Passes are numbered from 1 on, past a wrap too: 0 stands for none in Hot::waits.

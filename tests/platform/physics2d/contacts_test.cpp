@@ -588,6 +588,89 @@ TEST_F(Contacts, FrameSteppedInsideAStayLeavesTheRestOfThePassSound) {
   EXPECT_EQ(step(), (Log{"p stay x:Untagged", "q2 stay y:Untagged"}));
 }
 
+// Hears stays only from colliders tagged "Food", and says so; counts every stay it is given.
+class FoodStay : public eng::Component {
+  ENG_COMPONENT(FoodStay)
+ public:
+  std::string label = "?";
+  int given = 0;
+  std::function<void(Collider2D& other)> on;
+  void on_trigger_stay(Collider2D& o) override {
+    ++given;
+    if (!o.compare_tag("Food")) return;
+    journal().push_back(label + " stay " + o.game_object().name() + ":" + o.tag());
+    if (on) on(o);
+  }
+  std::span<const std::string_view> stay_tags() const override {
+    static constexpr std::string_view kFood[] = {"Food"};
+    return kFood;
+  }
+};
+
+// A listener that declares the tags it hears stays from is passed over for the others, and
+// hears every stay it can act on: added to a live collider, after a tag is written between
+// frames, and after one is written by a call earlier in the same pass (on its own object
+// and on a later pair).
+TEST_F(Contacts, StaysFromOtherTagsPassOverOnlyThoseThatCannotAct) {
+  GameObject* a = e.create_object("a");
+  GameObject* food = e.create_object("food");
+  GameObject* rock = e.create_object("rock");
+  food->set_tag("Food");
+  rock->set_tag("Rock");
+  food->set_position({0.5f, 0, 0});
+  rock->set_position({-0.5f, 0, 0});
+  circle(a, 1);
+  circle(food, 0.2f);
+  circle(rock, 0.2f);
+  step();
+  auto* eats = a->add_component<FoodStay>();
+  eats->label = "a";
+  EXPECT_EQ(step(), (Log{"a stay food:Food"}));
+  eats->given = 0;
+  EXPECT_EQ(step(), (Log{"a stay food:Food"}));
+  EXPECT_EQ(eats->given, 1) << "the rock's stay is passed over";
+  rock->set_tag("Food");
+  EXPECT_EQ(heard(), (Log{"a stay food:Food", "a stay rock:Food"}));
+  rock->set_tag("Rock");
+  EXPECT_EQ(step(), (Log{"a stay food:Food"}));
+
+  // A listener before it on the same object writes the rock's tag in its own stay: the
+  // rest of the object's walk sees it.
+  GameObject* b = e.create_object("b");
+  b->set_position({20, 0, 0});
+  GameObject* stone = e.create_object("stone");
+  stone->set_tag("Rock");
+  stone->set_position({20.5f, 0, 0});
+  circle(b, 1);
+  circle(stone, 0.2f);
+  auto* first = b->add_component<ContactLog>();
+  first->label = "b1";
+  auto* second = b->add_component<FoodStay>();
+  second->label = "b2";
+  step();
+  EXPECT_EQ(heard(), (Log{"a stay food:Food", "b1 stay stone:Rock"}));
+  first->on = [&](const std::string& what, Collider2D&) {
+    if (what == "stay") stone->set_tag("Food");
+  };
+  EXPECT_EQ(heard(), (Log{"a stay food:Food", "b1 stay stone:Rock", "b2 stay stone:Food"}));
+  first->on = nullptr;
+  stone->set_tag("Rock");
+  EXPECT_EQ(heard(), (Log{"a stay food:Food", "b1 stay stone:Rock"}));
+
+  // A's stay writes a tag that a later pair's listener acts on in the same pass.
+  GameObject* c = e.create_object("c");
+  c->set_position({40, 0, 0});
+  GameObject* pebble = e.create_object("pebble");
+  pebble->set_tag("Rock");
+  pebble->set_position({40.5f, 0, 0});
+  circle(c, 1);
+  circle(pebble, 0.2f);
+  c->add_component<FoodStay>()->label = "c";
+  step();
+  eats->on = [&](Collider2D&) { pebble->set_tag("Food"); };
+  EXPECT_EQ(heard(), (Log{"a stay food:Food", "b1 stay stone:Rock", "c stay pebble:Food"}));
+}
+
 // ---- moves between frames ----------------------------------------------------------
 
 TEST_F(Contacts, OnlyWhereItIsAtThePassCounts) {
