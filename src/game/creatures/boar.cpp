@@ -13,8 +13,10 @@ bool snake_hidden() {
   return sh && sh->hidden;
 }
 
+constexpr std::string_view kSnakeTags[] = {"Sneek", "SnkB"};
+
 bool snake_part(const eng::Collider2D& c) {
-  return c.compare_tag("Sneek") || c.compare_tag("SnkB");
+  return c.compare_tag(kSnakeTags[0]) || c.compare_tag(kSnakeTags[1]);
 }
 
 }  // namespace
@@ -132,6 +134,8 @@ void BSight1::on_trigger_stay(eng::Collider2D& other) {
   if (!snake_part(other) || snake_hidden() || !boar || boar->TargetE) return;
   boar->TargetE = &other.game_object();
 }
+
+std::span<const std::string_view> BSight1::stay_tags() const { return kSnakeTags; }
 
 void BSight1::on_trigger_exit(eng::Collider2D& other) {
   if (!snake_part(other) || nah || !boar) return;

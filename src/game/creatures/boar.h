@@ -95,6 +95,8 @@ class BSight1 : public eng::Component {
   void on_trigger_enter(eng::Collider2D& other) override;
   void on_trigger_stay(eng::Collider2D& other) override;
   void on_trigger_exit(eng::Collider2D& other) override;
+  // Its stay looks only for a part of the snake.
+  std::span<const std::string_view> stay_tags() const override;
 };
 
 }  // namespace game

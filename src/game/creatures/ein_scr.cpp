@@ -6,7 +6,9 @@ namespace game {
 
 namespace {
 
-bool is_view(const eng::Collider2D& c) { return c.compare_tag("ScreenS"); }
+constexpr std::string_view kViewTag[] = {"ScreenS"};
+
+bool is_view(const eng::Collider2D& c) { return c.compare_tag(kViewTag[0]); }
 
 enum Kind { kBunny, kBoar, kMouse, kLizard, kButterfly, kKinds };
 
@@ -134,6 +136,8 @@ void EinScr::on_trigger_stay(eng::Collider2D& other) {
   if (shown_ == engine().watched_changes(kChannel) || !is_view(other)) return;
   wake_hidden();
 }
+
+std::span<const std::string_view> EinScr::stay_tags() const { return kViewTag; }
 
 void EinScr::wake_hidden() {
   const uint64_t now = engine().watched_changes(kChannel);

@@ -45,6 +45,8 @@ class EinScr : public eng::Component {
   void on_trigger_enter(eng::Collider2D& other) override;
   void on_trigger_stay(eng::Collider2D& other) override;
   void on_trigger_exit(eng::Collider2D& other) override;
+  // Only the view area's stay can wake anything.
+  std::span<const std::string_view> stay_tags() const override;
 
   // Put to sleep: each parked creature goes back to the anchor's place, 0.1 s apart.
   eng::Routine Resetti();

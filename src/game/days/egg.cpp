@@ -6,8 +6,12 @@
 
 namespace game {
 
+namespace {
+constexpr std::string_view kBite[] = {"Bite"};
+}  // namespace
+
 void Egg::eat(eng::Collider2D& other, bool with_sound) {
-  if (eaten_ || !other.compare_tag("Bite")) return;
+  if (eaten_ || !other.compare_tag(kBite[0])) return;
   eaten_ = true;
   if (SnekHead* sh = SnekHead::sh.get()) {
     if (eng::GameObject* f = sh->Fboi.get()) f->set_active(true);
@@ -25,6 +29,8 @@ void Egg::eat(eng::Collider2D& other, bool with_sound) {
 
 void Egg::on_trigger_enter(eng::Collider2D& other) { eat(other, true); }
 void Egg::on_trigger_stay(eng::Collider2D& other) { eat(other, false); }
+
+std::span<const std::string_view> Egg::stay_tags() const { return kBite; }
 
 ENG_REGISTER_COMPONENT(Egg);
 

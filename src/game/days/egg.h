@@ -11,6 +11,8 @@ class Egg : public eng::Component {
  public:
   void on_trigger_enter(eng::Collider2D& other) override;
   void on_trigger_stay(eng::Collider2D& other) override;
+  // Only the bite eats it.
+  std::span<const std::string_view> stay_tags() const override;
 
  private:
   void eat(eng::Collider2D& other, bool with_sound);

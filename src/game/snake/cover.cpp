@@ -11,9 +11,15 @@ void GrassC::on_trigger_enter(eng::Collider2D& other) {
   if (other.game_object().tag() == "Unc" && grassc) grassc->set_active(true);
 }
 
+namespace {
+constexpr std::string_view kUncover[] = {"Unc"};
+}  // namespace
+
 void GrassC::on_trigger_stay(eng::Collider2D& other) {
-  if (other.game_object().tag() == "Unc" && grassc) grassc->set_active(true);
+  if (other.game_object().tag() == kUncover[0] && grassc) grassc->set_active(true);
 }
+
+std::span<const std::string_view> GrassC::stay_tags() const { return kUncover; }
 
 void GrassC::on_trigger_exit(eng::Collider2D& other) {
   if (other.game_object().tag() == "Unc" && grassc) grassc->set_active(false);

@@ -21,6 +21,8 @@ class GrassC : public eng::Component {
   void on_trigger_enter(eng::Collider2D& other) override;
   void on_trigger_stay(eng::Collider2D& other) override;
   void on_trigger_exit(eng::Collider2D& other) override;
+  // Only what uncovers the grass ("Unc") moves it.
+  std::span<const std::string_view> stay_tags() const override;
 };
 
 // A scent mark: it shrinks in ten steps over fifty seconds and shows only in the scent

@@ -257,15 +257,21 @@ void SnekHead::on_trigger_enter(eng::Collider2D& other) {
   }
 }
 
+namespace {
+constexpr std::string_view kStayTags[] = {"Hide", "Agua"};
+}  // namespace
+
 void SnekHead::on_trigger_stay(eng::Collider2D& other) {
   const std::string& tag = other.game_object().tag();
   // Repeating the enter assignment lets the second of two overlapping areas set the flag
   // again after the first one cleared it on leaving.
-  if (tag == "Hide")
+  if (tag == kStayTags[0])
     hidden = true;
-  else if (tag == "Agua")
+  else if (tag == kStayTags[1])
     CanDrink = true;
 }
+
+std::span<const std::string_view> SnekHead::stay_tags() const { return kStayTags; }
 
 void SnekHead::on_trigger_exit(eng::Collider2D& other) {
   const std::string& tag = other.game_object().tag();

@@ -151,6 +151,8 @@ class SnekHead : public PlayerGauge {
   void on_trigger_enter(eng::Collider2D& other) override;
   void on_trigger_stay(eng::Collider2D& other) override;
   void on_trigger_exit(eng::Collider2D& other) override;
+  // Its stay keeps only the cover and the water flags.
+  std::span<const std::string_view> stay_tags() const override;
 
   // Routines, by the names they are started and stopped with.
   eng::Routine Startthing();
