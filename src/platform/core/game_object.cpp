@@ -181,19 +181,50 @@ void GameObject::mark_transform_dirty() {
   // cleans it). So the walk may stop at an object that is already dirty, and need not
   // look at the children at all while none of them can be clean (walk_children_).
   note_if_watched();
-  if (!world_dirty_) mark_clean_subtree();
+  if (!world_dirty_) return mark_clean_subtree<false>();
+  // Its rotation, scale or parent changed: no world rotation or scale kept here or below
+  // it is right any more (see mark_clean_subtree).
+  if (rot_kept_ || kept_below_) forget_kept();
 }
 
+void GameObject::mark_moved_root() {
+  note_if_watched();
+  if (!world_dirty_) mark_clean_subtree<true>();
+}
+
+// A root that only moved leaves every world rotation and scale below it as it was: the
+// objects it marks keep theirs (rot_kept_), and their refresh works out the position
+// alone. Every other write forgets that below it. Each object with a kept one below it
+// says so (kept_below_), from the root down, so that forgetting follows those flags past
+// the dirty objects where the marking walk stops. A clean object never has rot_kept_.
+template <bool kKept>
 void GameObject::mark_clean_subtree() {
   world_dirty_ = true;
-  if (!walk_children_) return;
-  walk_children_ = false;
-  // Each child's checks are made here rather than in a call of its own: most children
-  // are already dirty or have nothing below them to walk.
-  for (GameObject* c : children_) {
-    c->note_if_watched();
-    if (!c->world_dirty_) c->mark_clean_subtree();
+  if (walk_children_) {
+    walk_children_ = false;
+    // Each child's checks are made here rather than in a call of its own: most children
+    // are already dirty or have nothing below them to walk.
+    for (GameObject* c : children_) {
+      c->note_if_watched();
+      if (!c->world_dirty_) {
+        if constexpr (kKept) c->rot_kept_ = true;
+        c->mark_clean_subtree<kKept>();
+      } else if (!kKept && (c->rot_kept_ || c->kept_below_)) {
+        c->forget_kept();
+      }
+    }
+    kept_below_ = kKept;
+  } else if (!kKept && kept_below_) {
+    forget_kept();
   }
+}
+
+void GameObject::forget_kept() {
+  rot_kept_ = false;
+  if (!kept_below_) return;
+  kept_below_ = false;
+  for (GameObject* c : children_)
+    if (c->rot_kept_ || c->kept_below_) c->forget_kept();
 }
 
 void GameObject::release_scale() const {
@@ -210,8 +241,11 @@ void GameObject::refresh_world() const {
     parent_->walk_children_ = true;
     const Lanes rot = lanes(parent_->world_rot_);
     const Lanes scale = lanes(parent_->world_scale_);
-    store(world_rot_, product(rot, lanes(local_rot_)));
-    world_scale_ = vec(scale * lanes(local_scale_));
+    if (!rot_kept_) {
+      store(world_rot_, product(rot, lanes(local_rot_)));
+      world_scale_ = vec(scale * lanes(local_scale_));
+    }
+    rot_kept_ = false;
     world_pos_ = vec(lanes(parent_->world_pos_) + turned(rot, scale * lanes(local_pos_)));
   } else {
     world_rot_ = local_rot_;
@@ -223,7 +257,10 @@ void GameObject::refresh_world() const {
 
 void GameObject::set_local_position(Vec3 p) {
   put_local_position(p);
-  mark_transform_dirty();
+  if (parent_)
+    mark_transform_dirty();
+  else
+    mark_moved_root();
 }
 void GameObject::set_local_rotation(Quat q) {
   local_rot_ = q.normalized();

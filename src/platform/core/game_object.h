@@ -175,9 +175,16 @@ class GameObject final : public Object {
   friend class Engine;
   friend class SceneBuilder;
   void attach_component(std::unique_ptr<Component> c);
+  // After a write of its local values or its parent: it and its subtree are dirty.
   void mark_transform_dirty();
-  // Marks this clean object and its clean descendants dirty, queueing the watched ones.
+  // The same for a root whose local position alone changed.
+  void mark_moved_root();
+  // Marks this clean object and its clean descendants dirty, queueing the watched ones;
+  // with kKept they keep their world rotations and scales (see rot_kept_).
+  template <bool kKept>
   void mark_clean_subtree();
+  // Clears rot_kept_ here and below, after a change of a rotation, a scale or a parent.
+  void forget_kept();
   // Queues it for Engine::take_moved() if it is watched and not queued yet.
   void note_if_watched();
   void refresh_world() const;
@@ -225,6 +232,11 @@ class GameObject final : public Object {
   // Set by hold_local_scale while the object is dirty, unwatched and at the held scale.
   mutable bool held_scale_ : 1 = false;
   bool at_origin_ : 1 = true;  // see at_local_origin()
+  // Dirty, but its world rotation and scale are right: only a root above it moved since
+  // it was last clean, so its refresh works out the position alone.
+  mutable bool rot_kept_ : 1 = false;
+  // Some object below may have rot_kept_: every object above a kept one says so.
+  bool kept_below_ : 1 = false;
   int16_t watched_ = 0;
   mutable Vec3 world_pos_{};
   mutable Quat world_rot_{};

@@ -409,6 +409,7 @@ class SceneBuilder {
       return false;
     }
     g->world_dirty_ = true;
+    g->forget_kept();
     return true;
   }
 

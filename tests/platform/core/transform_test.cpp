@@ -176,6 +176,65 @@ TEST(TransformWalks, MatchThePlainModelOverRandomEdits) {
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) run_transform_ops(seed);
 }
 
+// A root that only moves leaves the world rotations and scales below it as they were, and
+// their refresh works out the positions alone. Any turn, scale or new parent above a
+// marked object, after the move, must still reach it: through dirty objects where the
+// marking walk stops, past a clean one in between, and whether or not the walk reads the
+// children at all.
+TEST(TransformWalks, ATurnAfterARootsMoveReachesEverythingTheMoveMarked) {
+  struct Case {
+    const char* what;
+    void (*after_move)(GameObject& root, GameObject& mid, GameObject& leaf, GameObject& other);
+  };
+  const Case cases[] = {
+      {"the middle turned", [](GameObject&, GameObject& mid, GameObject&, GameObject&) {
+         mid.set_local_rotation(Quat::z_rotation(35));
+       }},
+      {"the root turned", [](GameObject& root, GameObject&, GameObject&, GameObject&) {
+         root.set_local_rotation(Quat::z_rotation(-20));
+       }},
+      {"the middle read, then the root turned",
+       [](GameObject& root, GameObject& mid, GameObject&, GameObject&) {
+         (void)mid.position();
+         root.set_local_rotation(Quat::z_rotation(50));
+       }},
+      {"the middle read, then scaled", [](GameObject&, GameObject& mid, GameObject&, GameObject&) {
+         (void)mid.position();
+         mid.set_local_scale({2, 0.5f, 1});
+       }},
+      {"moved again, then the middle turned",
+       [](GameObject& root, GameObject& mid, GameObject&, GameObject&) {
+         root.set_local_position({-3, 1, 0});
+         mid.set_rotation(Quat::z_rotation(15));
+       }},
+      {"the root given a turned parent",
+       [](GameObject& root, GameObject&, GameObject&, GameObject& other) {
+         root.set_parent(&other, false);
+       }},
+      {"the leaf moved to a turned parent",
+       [](GameObject&, GameObject&, GameObject& leaf, GameObject& other) {
+         leaf.set_parent(&other);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine e;
+    GameObject* root = e.create_object("Root");
+    GameObject* mid = e.create_object("Mid", root);
+    GameObject* leaf = e.create_object("Leaf", mid);
+    GameObject* other = e.create_object("Other");
+    other->set_local_rotation(Quat::z_rotation(70));
+    mid->set_local_position({1, 2, 0});
+    mid->set_local_rotation(Quat::z_rotation(10));
+    leaf->set_local_position({0, 1.5f, 0});
+    leaf->set_local_scale({1.5f, 1, 1});
+    for (GameObject* g : {root, mid, leaf}) ASSERT_NO_FATAL_FAILURE(expect_model_world(g));
+    root->set_local_position({4, -2, 0});
+    c.after_move(*root, *mid, *leaf, *other);
+    for (GameObject* g : {leaf, mid, root}) ASSERT_NO_FATAL_FAILURE(expect_model_world(g));
+  }
+}
+
 // The refresh, transform_point and set_rotation work their sums several lanes at a time:
 // they must come out as the scalar products of math.h to the bit, for turns out of the
 // plane, mirrored and squashed scales, and zeros of either sign, where a term taken with
