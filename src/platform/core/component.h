@@ -38,6 +38,9 @@ enum ContactHooks : uint8_t {
   kHearsStay = 2,
   kHearsExit = 4,
   kHearsAll = kHearsEnter | kHearsStay | kHearsExit,
+  // Its stay_tags() come from the class that gives it its on_trigger_stay. A subclass that
+  // handles stays anew without naming its own tags hears them all.
+  kStayTagsHold = 8,
 };
 
 class Component : public Object {
@@ -154,12 +157,14 @@ std::vector<std::string> registered_component_names();
 namespace detail {
 // Takes the three hooks as named on the concrete type: each comes from the class that
 // declares it last, and Component itself means "not overridden".
-template <class E, class S, class X>
+template <class E, class S, class X, class T>
 constexpr uint8_t contact_hooks_of(void (E::*)(Collider2D&), void (S::*)(Collider2D&),
-                                   void (X::*)(Collider2D&)) {
+                                   void (X::*)(Collider2D&),
+                                   std::span<const std::string_view> (T::*)() const) {
   return (std::is_same_v<E, Component> ? 0 : kHearsEnter) |
          (std::is_same_v<S, Component> ? 0 : kHearsStay) |
-         (std::is_same_v<X, Component> ? 0 : kHearsExit);
+         (std::is_same_v<X, Component> ? 0 : kHearsExit) |
+         (!std::is_same_v<S, Component> && std::is_same_v<S, T> ? kStayTagsHold : 0);
 }
 
 // Whether a type's update may be the base one, which marks the component as having no
@@ -232,7 +237,7 @@ bool register_component(const char* name) {
   std::unique_ptr<::eng::Component> make_blank() const override { return std::make_unique<Type>(); } \
   uint8_t overridden_contact_hooks() const override {                     \
     return ::eng::detail::contact_hooks_of(&Type::on_trigger_enter, &Type::on_trigger_stay, \
-                                           &Type::on_trigger_exit);       \
+                                           &Type::on_trigger_exit, &Type::stay_tags); \
   }                                                                       \
   static void eng_tick(::eng::Component* c) { static_cast<Type*>(c)->Type::update(); } \
   bool may_tick() const override {                                        \

@@ -542,6 +542,7 @@ bool Physics2D::hears_stays(Pair& P) {
 namespace {
 // Whether a stay from a collider of this tag can do anything in the listener.
 bool hears_stays_from(const Component& c, const std::string& tag) {
+  if (!(c.contact_hooks() & kStayTagsHold)) return true;
   const auto tags = c.stay_tags();
   return tags.empty() || std::find(tags.begin(), tags.end(), tag) != tags.end();
 }

@@ -671,6 +671,32 @@ TEST_F(Contacts, StaysFromOtherTagsPassOverOnlyThoseThatCannotAct) {
   EXPECT_EQ(heard(), (Log{"a stay food:Food", "b1 stay stone:Rock", "c stay pebble:Food"}));
 }
 
+// Handles stays anew and names no tags of its own: the tags its parent named are its
+// parent's handler's, so it hears them all.
+class AnyStay : public FoodStay {
+  ENG_COMPONENT(AnyStay)
+ public:
+  void on_trigger_stay(Collider2D& o) override {
+    journal().push_back(label + " stay " + o.game_object().name() + ":" + o.tag());
+  }
+};
+
+TEST_F(Contacts, TagsNamedForAnotherClassesStayHandlerFilterNothing) {
+  GameObject* a = e.create_object("a");
+  GameObject* rock = e.create_object("rock");
+  rock->set_tag("Rock");
+  rock->set_position({0.5f, 0, 0});
+  circle(a, 1);
+  circle(rock, 0.2f);
+  step();
+  auto* any = a->add_component<AnyStay>();
+  any->label = "a";
+  EXPECT_EQ(any->contact_hooks() & eng::kStayTagsHold, 0);
+  EXPECT_NE(a->add_component<FoodStay>()->contact_hooks() & eng::kStayTagsHold, 0);
+  EXPECT_EQ(step(), (Log{"a stay rock:Rock"}));
+  EXPECT_EQ(step(), (Log{"a stay rock:Rock"}));
+}
+
 // ---- moves between frames ----------------------------------------------------------
 
 TEST_F(Contacts, OnlyWhereItIsAtThePassCounts) {
