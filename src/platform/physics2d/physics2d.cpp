@@ -627,6 +627,19 @@ bool can_hear(const GameObject& g) { return g.alive() && g.active_in_hierarchy()
   return removals_ == before || can_hear(t);
 }
 
+bool Physics2D::pair_still_stands(const std::vector<StayCall>& stays, size_t& k,
+                                  uint64_t& before) const {
+  const StayCall& c = stays[k];
+  if (!c.first) return true;
+  if (marks_[c.pair].gen != c.gen) {
+    const uint32_t pair = c.pair;
+    while (k < stays.size() && stays[k].pair == pair) ++k;
+    return false;
+  }
+  before = removals_;
+  return true;
+}
+
 void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
   gather_stays(made);
   std::vector<StayCall> stays;
@@ -646,15 +659,8 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
   uint64_t before = removals_;
   bool hears = true;  // the object of the call is still alive and active
   for (size_t k = 0; k < n;) {
+    if (!pair_still_stands(stays, k, before)) continue;
     const StayCall& c = stays[k];
-    if (c.first) {
-      // Each side of a pair is checked again first: an earlier call may have ended it.
-      if (marks_[c.pair].gen != c.gen) {
-        while (k < n && stays[k].pair == c.pair) ++k;
-        continue;
-      }
-      before = removals_;
-    }
     // Both objects of the side hear it, even if the contact ends during the first call.
     if (c.opens) hears = !c.body || removals_ == before || can_hear(*stay_target(c));
     ++k;
@@ -704,14 +710,8 @@ uint32_t Physics2D::hand_out_stays_whole(const std::vector<StayCall>& stays, siz
                                          uint64_t before, const Retold& retold) {
   const size_t n = stays.size();
   while (k < n) {
+    if (!pair_still_stands(stays, k, before)) continue;
     const StayCall& c = stays[k];
-    if (c.first) {
-      if (marks_[c.pair].gen != c.gen) {
-        while (k < n && stays[k].pair == c.pair) ++k;
-        continue;
-      }
-      before = removals_;
-    }
     call<Call::Stay>(stay_target(c), *c.other, !c.body || removals_ == before);
     for (++k; k < n && stays[k].pair == c.pair && stays[k].side == c.side && !stays[k].opens;) ++k;
     if (retold()) return after_listener_made(c, before);

@@ -350,6 +350,10 @@ class Physics2D final : public EngineSystem {
   // `made`: the pairs this pass made, which hear their first stay in the next one.
   void gather_stays(const std::vector<Handout>& made);
   void hand_out_stays(const std::vector<Handout>& made);
+  // At a pair's first listed call each side is checked again, since an earlier call may
+  // have ended the pair: false, with `k` past the pair's calls, if one did; else `before`
+  // starts counting the removals its calls make.
+  bool pair_still_stands(const std::vector<StayCall>& stays, size_t& k, uint64_t& before) const;
   // One listed call; false once its object can no longer hear (gone or inactive).
   bool stay_call(const StayCall& c);
   // After call `c` made a listener or wrote a tag, the rest of its pair as things stand
