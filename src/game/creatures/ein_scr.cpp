@@ -1,5 +1,6 @@
 #include "game/creatures/ein_scr.h"
 
+#include <bit>
 #include <type_traits>
 
 namespace game {
@@ -85,8 +86,8 @@ void EinScr::switch_off(C& c, bool parks) {
 // at its centre, turned with it.
 void EinScr::ride(eng::GameObject& creature) {
   eng::GameObject& self = game_object();
-  // Nearly every frame both already stand so. Asking set_parent would also read each
-  // object's first cache line (whether it is alive, which both are here) to find the same.
+  // Asking set_parent would also read each object's first cache line (whether it is
+  // alive, which both are here) to find the same.
   if (creature.parent()) creature.set_parent(nullptr);
   if (self.parent() != &creature) self.set_parent(&creature);
   if (!self.at_local_origin()) self.set_local_position({});
@@ -94,35 +95,54 @@ void EinScr::ride(eng::GameObject& creature) {
   if (!(self.rotation() == r)) self.set_rotation(r);
 }
 
-// Nearly every frame either finds every managed creature up, or (far from the view) every
-// one asleep with nothing to do until one of them is switched on.
-void EinScr::follow() {
-  if (up_ == 0 && looked_ == engine().watched_changes(kChannel)) return;
-  follow_each();
+// Nearly every frame finds it so: ride would then only read what this reads.
+[[gnu::always_inline]] inline bool EinScr::rides_on(const eng::GameObject& creature) const {
+  const eng::GameObject& self = game_object();
+  if (creature.parent() || self.parent() != &creature || !self.at_local_origin()) return false;
+  const eng::Quat r = creature.rotation();
+  return self.rotation() == r;
 }
 
-void EinScr::follow_each() {
-  const uint64_t now = engine().watched_changes(kChannel);
-  const bool again = looked_ != now;
+void EinScr::look_again(uint64_t now) {
   each_managed([&](auto& c, bool, bool) {
     constexpr uint8_t bit = 1u << kind_of<std::remove_cvref_t<decltype(c)>>();
     eng::GameObject& g = c.game_object();
-    if (again) {
-      // Watched up or down, so that whatever switches it counts before the next look.
-      g.watch_switches(kChannel);
-      up_ = static_cast<uint8_t>(g.active_self() ? up_ | bit : up_ & ~bit);
-    }
+    // Watched up or down, so that whatever switches it counts before the next look.
+    g.watch_switches(kChannel);
+    up_ = static_cast<uint8_t>(g.active_self() ? up_ | bit : up_ & ~bit);
     if (up_ & bit && !change) ride(g);
   });
   looked_ = now;
 }
 
+// The creature of a kind, as with_kind finds it, or nullptr.
+[[gnu::always_inline]] inline eng::Component* EinScr::managed(int kind) {
+  eng::Component* found = nullptr;
+  with_kind(kind, [&](auto& c, bool, bool) { found = &c; });
+  return found;
+}
+
+// Nearly every frame either finds the same creatures up as the last look, or (far from the
+// view) every one asleep with nothing to do until one of them is switched on. The bits of
+// up_ are the kinds' numbers, so the rides go in each_managed's order; a kind whose
+// reference has gone empty since is passed over, as each_managed would.
+[[gnu::always_inline]] inline void EinScr::follow() {
+  const uint64_t now = engine().watched_changes(kChannel);
+  if (looked_ != now) return look_again(now);
+  if (change) return;
+  for (unsigned bits = up_; bits != 0; bits &= bits - 1)
+    if (eng::Component* c = managed(std::countr_zero(bits)))
+      if (!rides_on(c->game_object())) ride(c->game_object());
+}
+
 void EinScr::update() {
   follow();
-  if (spawn == 0) {
-    start_routine("Resetti", Resetti());
-    spawn += 1;
-  }
+  if (spawn == 0) put_to_sleep();
+}
+
+void EinScr::put_to_sleep() {
+  start_routine("Resetti", Resetti());
+  spawn += 1;
 }
 
 void EinScr::on_trigger_enter(eng::Collider2D& other) {

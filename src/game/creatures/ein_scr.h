@@ -61,10 +61,17 @@ class EinScr : public eng::Component {
   // 4 butterfly); false when that kind is not managed or is gone.
   template <class F>
   bool with_kind(int kind, F&& f);
-  void ride(eng::GameObject& creature);
+  [[gnu::noinline]] void ride(eng::GameObject& creature);
+  // Whether ride would find nothing to do.
+  bool rides_on(const eng::GameObject& creature) const;
   // The frame tick's first step: rides on each managed creature that is up.
   void follow();
-  [[gnu::noinline]] void follow_each();  // the look itself, out of the way of the check
+  // Reads the managed creatures' objects again (the count of watched changes moved): which
+  // are up, watching each, and rides on those up.
+  [[gnu::noinline]] void look_again(uint64_t now);
+  eng::Component* managed(int kind);
+  // The view has left: "Resetti" starts.
+  [[gnu::noinline]] void put_to_sleep();
   // The staying view's look: wakes each managed creature whose sprite renderer is off,
   // unless it is held or exhausted.
   [[gnu::noinline]] void wake_hidden();
