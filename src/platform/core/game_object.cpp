@@ -164,7 +164,10 @@ Component* GameObject::get_component_by_type(std::string_view type_name) const {
 // ---- transform
 
 void GameObject::watch_transform(bool on) {
-  if (on) release_scale();
+  if (on) {
+    release_scale();
+    scale_alone_ = false;
+  }
   watched_ = static_cast<int16_t>(watched_ + (on ? 1 : -1));
   // A dirty object watched from now on is not queued yet: the next walk from above must
   // reach it.
@@ -242,12 +245,14 @@ void GameObject::refresh_world() const {
     const Lanes rot = lanes(parent_->world_rot_);
     const Lanes scale = lanes(parent_->world_scale_);
     if (!rot_kept_) {
+      scale_alone_ = false;
       store(world_rot_, product(rot, lanes(local_rot_)));
       world_scale_ = vec(scale * lanes(local_scale_));
     }
     rot_kept_ = false;
     world_pos_ = vec(lanes(parent_->world_pos_) + turned(rot, scale * lanes(local_pos_)));
   } else {
+    scale_alone_ = false;
     world_rot_ = local_rot_;
     world_scale_ = local_scale_;
     world_pos_ = local_pos_;
@@ -267,15 +272,19 @@ void GameObject::set_local_rotation(Quat q) {
   mark_transform_dirty();
 }
 void GameObject::set_local_scale(Vec3 s) {
-  release_scale();
   // Scent marks write theirs every frame, mostly unchanged: a line only read is not
   // written back to memory.
   if (std::memcmp(&s, &local_scale_, sizeof s) != 0) local_scale_ = s;
+  if (scale_alone_) return;
+  release_scale();
   mark_transform_dirty();
+  // Now dirty, with nothing kept here or below and the scale not held (see scale_alone_).
+  scale_alone_ = watched_ <= 0;
 }
 
 bool GameObject::hold_local_scale(Vec3 s) {
   if (std::memcmp(&s, &local_scale_, sizeof s) != 0) local_scale_ = s;
+  scale_alone_ = false;
   mark_transform_dirty();
   // The same write again would then find the same bits and stop at the dirty flag.
   held_scale_ = world_dirty_ && watched_ <= 0;

@@ -219,6 +219,13 @@ class GameObject final : public Object {
   Quat local_rot_{};
   Vec3 local_scale_{1, 1, 1};
   uint32_t watch_cookie_ = UINT32_MAX;  // in the line the refresh of a moved object reads
+  // Dirty, unwatched, its scale not held and nothing kept here or below: marking it dirty
+  // again and releasing its scale would do nothing, so a scale write only stores the scale
+  // and reads no other line (an animator's pulse on a sprite nobody reads the world of).
+  // Set by set_local_scale, which finds that out on the fourth line; cleared by the
+  // refresh (on this line, which it reads for the local rotation), by watching the
+  // transform and by holding the scale.
+  mutable bool scale_alone_ = false;
 
   alignas(64) GameObject* parent_ = nullptr;
   Vec3 local_pos_{};

@@ -375,4 +375,50 @@ TEST(HeldScales, EveryChangeThatWouldMakeTheSameWriteCountCountsOnce) {
   EXPECT_EQ(g->local_scale(), (Vec3{0.5f, 0.5f, 1}));
 }
 
+// A run of scale writes to an object nobody reads (an animator's pulse) only stores the
+// scale after the first; whatever then changes the object's state (a read, being watched,
+// its scale held) must bring the next write back to the whole of its work.
+TEST(ScaleWrites, AfterARunOfPlainWritesTheNextChangeOfStateIsSeen) {
+  struct Case {
+    const char* what;
+    void (*between)(GameObject& g);
+    void (*check)(Engine& e, GameObject& g, uint64_t released_before);
+  };
+  const Case cases[] = {
+      {"a world read",
+       [](GameObject& g) { (void)g.lossy_scale(); },
+       [](Engine&, GameObject& g, uint64_t) {
+         EXPECT_EQ(g.lossy_scale(), (Vec3{3, 3, 1})) << "the write after the read is seen";
+       }},
+      {"a child's world read",
+       [](GameObject& g) { (void)g.child(0)->position(); },
+       [](Engine&, GameObject& g, uint64_t) {
+         EXPECT_EQ(g.child(0)->position(), (Vec3{3, 0, 0})) << "the child follows the scale";
+       }},
+      {"watched",
+       [](GameObject& g) { g.watch_transform(true); },
+       [](Engine& e, GameObject& g, uint64_t) {
+         const std::vector<GameObject*> moved = e.take_moved();
+         EXPECT_EQ(moved, std::vector<GameObject*>{&g}) << "the write queues it";
+       }},
+      {"its scale held",
+       [](GameObject& g) { ASSERT_TRUE(g.hold_local_scale({2, 2, 1})); },
+       [](Engine& e, GameObject&, uint64_t before) {
+         EXPECT_EQ(e.released_scales() - before, 1u) << "the write releases the hold";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine e;
+    GameObject* g = e.create_object("Pulse");
+    GameObject* child = e.create_object("Child", g);
+    child->set_local_position({1, 0, 0});
+    for (float s : {1.5f, 2.f, 2.5f}) g->set_local_scale({s, s, 1});
+    c.between(*g);
+    const uint64_t before = e.released_scales();
+    g->set_local_scale({3, 3, 1});
+    c.check(e, *g, before);
+  }
+}
+
 }  // namespace
