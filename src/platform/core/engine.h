@@ -188,6 +188,18 @@ class Engine {
   // Objects whose world transform changed since the last call, among those watched. The
   // list is the engine's, good until the next call.
   const std::vector<GameObject*>& take_moved();
+  // The same objects handed to f one by one, each unmarked just before (take_moved()
+  // unmarks them all first): a caller that reads each object anyway then touches its
+  // line once. f must not move watched objects.
+  template <class F>
+  void take_moved_each(F&& f) {
+    taken_.clear();
+    taken_.swap(moved_);
+    for (GameObject* o : taken_) {
+      o->queued_moved_ = false;
+      if (!any_dead_ || o->alive()) f(o);
+    }
+  }
   // Counts the components made so far that override a contact hook: while it stands
   // still, no object has gained a listener.
   uint64_t contact_listeners_made() const { return contact_listeners_made_; }

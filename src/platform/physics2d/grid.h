@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "platform/physics2d/shapes.h"
 
@@ -42,10 +45,7 @@ class Grid {
     // kept in cells or on the large list is.
     if (id < known_) {
       const Entry& e = entries_[id];
-      const float m = 2 * margin_;
-      if ((e.where == Cells || e.where == Large) && aabb_contains(e.box, box) &&
-          aabb_contains({box.x0 - m, box.y0 - m, box.x1 + m, box.y1 + m}, e.box))
-        return true;
+      if ((e.where == Cells || e.where == Large) && kept_fits(e.box, box)) return true;
     }
     rebucket(id, box);
     return false;
@@ -74,25 +74,33 @@ class Grid {
   // handed out again without reading the buckets. Each entry carries the edit count of the
   // last change to a bucket it sits in, so checking that is one compare, not one per cell.
   struct alignas(64) Memo {
-    static constexpr uint32_t kIds = 13;
+    static constexpr uint32_t kIds = 12;
     static constexpr uint32_t kNone = UINT32_MAX;
     static constexpr uint32_t kMany = UINT32_MAX - 1;
     uint32_t at = 0;  // edits() when taken
     uint32_t epoch = 0;
     uint32_t n = kNone;  // kNone: nothing kept; kMany: more than kIds, so none kept
-    uint32_t ids[kIds];  // in the order a walk of the entry's cells meets them
+    // The entry itself is not kept among the ids (a caller that passes over it would test
+    // it every time), only where the walk met it: before ids[self] (kNone: not met).
+    uint32_t self = kNone;
+    uint32_t ids[kIds];  // the others, in the order a walk of the entry's cells meets them
   };
   // query(q, f) for the entry `id` itself, whose kept box holds q (it was just updated
   // with q): hands out every entry whose last given box overlaps q in the same order as
   // query(q, f) would, and maybe some that come within 4 * margin() (its kept box may
   // spare 2 margins around q, and theirs 2 around them).
   template <class F>
-  void query_own(uint32_t id, const Aabb& q, Memo& m, F&& f);
+  void query_own(uint32_t id, const Aabb& q, Memo& m, F&& f) { own<true>(id, q, m, f); }
   // The same entries as query_own, in an order of their own: the walk
   // of the entry's kept cells, which spares working out the cells of q. For a caller to
   // whom the order matters only now and then (it can ask query_own then).
   template <class F>
-  void query_kept(uint32_t id, const Aabb& q, Memo& m, F&& f);
+  void query_kept(uint32_t id, const Aabb& q, Memo& m, F&& f) { kept<true>(id, q, m, f); }
+  // The same two, leaving out the entry itself.
+  template <class F>
+  void query_own_others(uint32_t id, const Aabb& q, Memo& m, F&& f) { own<false>(id, q, m, f); }
+  template <class F>
+  void query_kept_others(uint32_t id, const Aabb& q, Memo& m, F&& f) { kept<false>(id, q, m, f); }
 
   size_t large_count() const { return large_.size(); }
 
@@ -109,6 +117,23 @@ class Grid {
   }
 
  private:
+  // `kept` holds `box`, and `box` grown by 2 * margin() holds `kept`. Runs for every mover,
+  // so on x86 the eight compares are two vector compares; the negated upper corners turn
+  // every one into a "lower or equal" (negation is exact, and -(a + m) is -a - m exactly,
+  // so each compare sees the same numbers as the plain form below, NaN failing alike).
+  bool kept_fits(const Aabb& kept, const Aabb& box) const {
+#if defined(__SSE__)
+    const __m128 flip = _mm_set_ps(-0.f, -0.f, 0.f, 0.f);
+    const __m128 k = _mm_xor_ps(_mm_loadu_ps(&kept.x0), flip);
+    const __m128 b = _mm_xor_ps(_mm_loadu_ps(&box.x0), flip);
+    const __m128 in = _mm_and_ps(_mm_cmple_ps(k, b), _mm_cmple_ps(_mm_sub_ps(b, _mm_set1_ps(2 * margin_)), k));
+    return _mm_movemask_ps(in) == 0xF;
+#else
+    const float m = 2 * margin_;
+    return aabb_contains(kept, box) &&
+           aabb_contains({box.x0 - m, box.y0 - m, box.x1 + m, box.y1 + m}, kept);
+#endif
+  }
   enum Where : uint8_t { None, Hidden, Cells, Large };
   struct Entry {
     Aabb box;
@@ -183,6 +208,34 @@ class Grid {
   void restart_edits();
   // The memo of the entry in cells, taken again if stale: false when it holds too many.
   bool kept_ids(uint32_t id, Memo& m);
+  // query_own and query_kept, with or without the entry itself.
+  template <bool kSelf, class F>
+  void own(uint32_t id, const Aabb& q, Memo& m, F& f);
+  template <bool kSelf, class F>
+  void kept(uint32_t id, const Aabb& q, Memo& m, F& f);
+  // A fresh query, with or without the entry itself.
+  template <bool kSelf, class F>
+  void fresh(uint32_t id, const Aabb& q, F& f) const {
+    if constexpr (kSelf)
+      query(q, f);
+    else
+      query(q, [&](uint32_t o) __attribute__((always_inline)) {
+        if (o != id) f(o);
+      });
+  }
+  // The kept ids and the large entries that overlap q.
+  template <bool kSelf, class F>
+  void hand_out_kept(uint32_t id, const Aabb& q, const Memo& m, F& f) const {
+    for (uint32_t i = 0; i < m.n; ++i) {
+      if constexpr (kSelf)
+        if (i == m.self) f(id);
+      f(m.ids[i]);
+    }
+    if constexpr (kSelf)
+      if (m.self == m.n) f(id);
+    for (uint32_t l : large_)
+      if (aabb_overlap(entries_[l].box, q)) f(l);
+  }
   template <class F>
   void each_first(const Range& r, F&& f) const {
     for (int32_t y = r.y0; y <= r.y1; ++y)
@@ -242,9 +295,12 @@ inline bool Grid::kept_ids(uint32_t id, Memo& m) {
   m.at = edits_;
   m.epoch = epoch_;
   m.n = 0;
+  m.self = Memo::kNone;
   each_first(e.range, [&](const Item& it) {
     if (m.n == Memo::kMany || !aabb_overlap(it.box, e.box)) return;
-    if (m.n < Memo::kIds)
+    if (it.id == id)
+      m.self = m.n;
+    else if (m.n < Memo::kIds)
       m.ids[m.n++] = it.id;
     else
       m.n = Memo::kMany;  // too many to keep
@@ -252,26 +308,21 @@ inline bool Grid::kept_ids(uint32_t id, Memo& m) {
   return m.n != Memo::kMany;
 }
 
-template <class F>
-void Grid::query_own(uint32_t id, const Aabb& q, Memo& m, F&& f) {
+template <bool kSelf, class F>
+void Grid::own(uint32_t id, const Aabb& q, Memo& m, F& f) {
   // The walk of the entry's own cells meets the others in the order a walk of q's cells
   // does when the two are the same cells.
   if (!aabb_finite(q) || id >= known_ || entries_[id].where != Cells ||
       !(range_of(q) == entries_[id].range) || !kept_ids(id, m))
-    return query(q, f);
-  for (uint32_t i = 0; i < m.n; ++i) f(m.ids[i]);
-  for (uint32_t l : large_)
-    if (aabb_overlap(entries_[l].box, q)) f(l);
+    return fresh<kSelf>(id, q, f);
+  hand_out_kept<kSelf>(id, q, m, f);
 }
 
-template <class F>
-void Grid::query_kept(uint32_t id, const Aabb& q, Memo& m, F&& f) {
+template <bool kSelf, class F>
+void Grid::kept(uint32_t id, const Aabb& q, Memo& m, F& f) {
   // An entry in cells holds a finite box, and so does q inside it.
-  if (id >= known_ || entries_[id].where != Cells || !kept_ids(id, m))
-    return query(q, f);
-  for (uint32_t i = 0; i < m.n; ++i) f(m.ids[i]);
-  for (uint32_t l : large_)
-    if (aabb_overlap(entries_[l].box, q)) f(l);
+  if (id >= known_ || entries_[id].where != Cells || !kept_ids(id, m)) return fresh<kSelf>(id, q, f);
+  hand_out_kept<kSelf>(id, q, m, f);
 }
 
 }  // namespace eng::physics2d

@@ -236,7 +236,7 @@ GameObject* Physics2D::body_above(GameObject* go) const {
 
 // Flattened: the compiler would otherwise call out to push each mover on the list.
 [[gnu::flatten]] void Physics2D::take_moves(bool queue) {
-  for (GameObject* go : engine_.take_moved()) {
+  engine_.take_moved_each([&](GameObject* go) {
     (void)go->position();  // the engine's dirty flags rely on every taken object being read
     for (uint32_t s = go->watch_cookie(); s != kNone; s = hot_[s].next_on_object) {
       if (!queue) {
@@ -251,7 +251,7 @@ GameObject* Physics2D::body_above(GameObject* go) const {
         check_.push_back(s);
       }
     }
-  }
+  });
 }
 
 void Physics2D::reshape(uint32_t s, const Quat& rot, const Vec3& scale) {
@@ -480,7 +480,6 @@ void Physics2D::on_contacts(Engine&) {
     // over the whole field, such as the view) meets every mover, and a call there cost as
     // much as the test.
     auto touching = [&](uint32_t o) __attribute__((always_inline)) {
-      if (o == s) return false;
       const Hot& O = hot_[o];
       if (O.waits == pass_) return false;  // still to be brought up to date
       if (!(H.trigger || O.trigger) || H.body == O.body || !O.valid) return false;
@@ -489,15 +488,16 @@ void Physics2D::on_contacts(Engine&) {
     // The kept query meets the candidates in an order of its own; a new pair is made at
     // once only where the order cannot show. Two or more new ones are made in the order a
     // fresh query meets them, since that order numbers them and hands out their enters.
+    // Neither hands out the collider itself.
     uint32_t made = kNone;
     bool more = false;
-    grid_.query_kept(s, H.box, memo_[s], [&](uint32_t o) __attribute__((always_inline)) {
+    grid_.query_kept_others(s, H.box, memo_[s], [&](uint32_t o) __attribute__((always_inline)) {
       if (!touching(o) || seen(s, o)) return;
       more = made != kNone;
       made = o;
     });
     if (more)
-      grid_.query_own(s, H.box, memo_[s], [&](uint32_t o) {
+      grid_.query_own_others(s, H.box, memo_[s], [&](uint32_t o) {
         if (touching(o) && !seen(s, o)) make_pair(s, o);
       });
     else if (made != kNone)

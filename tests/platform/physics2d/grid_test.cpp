@@ -49,6 +49,15 @@ class GridVsScan : public ::testing::Test {
     return vel;
   }
 
+  // Each mover (ids from 0 on) one step along its velocity.
+  void drift(Grid& g, Model& m, const std::vector<std::pair<float, float>>& vel) {
+    for (uint32_t id = 0; id < vel.size(); ++id) {
+      Aabb& b = m.boxes[id];
+      b = {b.x0 + vel[id].first, b.y0 + vel[id].second, b.x1 + vel[id].first, b.y1 + vel[id].second};
+      g.update(id, b);
+    }
+  }
+
   Aabb random_box() {
     float r = uni(0, 1);
     float cx = uni(-200, 200), cy = uni(-200, 200), hx, hy;
@@ -263,6 +272,43 @@ TEST_F(GridVsScan, KeptQueryMatchesAFreshOneAsASet) {
       ASSERT_TRUE(std::adjacent_find(set.begin(), set.end()) == set.end())
           << "twice, frame " << frame << " mover " << id;
       ASSERT_EQ(set, touching(fresh)) << "frame " << frame << " mover " << id;
+    }
+  }
+}
+
+// The queries that leave the entry itself out hand out everything else the plain ones do,
+// in the same order: from a memo, from a crowd too large to keep, for an entry on the large
+// list and one whose cells just changed.
+TEST_F(GridVsScan, QueriesOfOthersLeaveOutOnlyTheEntryItself) {
+  Grid g(8);
+  Model m;
+  for (uint32_t id = 0; id < 300; ++id) {
+    const bool crowd = id >= 280 || id == 1;  // mover 1 starts in a crowd too large to keep
+    const float cx = crowd ? uni(2, 6) : uni(-30, 30), cy = crowd ? uni(2, 6) : uni(-30, 30);
+    const float h = id == 0 ? 300.f : crowd ? 0.5f : uni(0.3f, 2.5f);  // 0: a large entry
+    m.boxes[id] = {cx - h, cy - h, cx + h, cy + h};
+    g.insert(id, m.boxes[id]);
+  }
+  constexpr uint32_t kMovers = 40;
+  std::vector<Grid::Memo> memo(kMovers), memo_others(kMovers);
+  const auto vel = velocities(kMovers);
+  for (int frame = 0; frame < 200; ++frame) {
+    drift(g, m, vel);
+    if (frame == 100) g.set_cell_size(5);
+    for (uint32_t id = 0; id < kMovers; ++id) {
+      const Aabb q = m.boxes[id];
+      auto without_self = [&](std::vector<uint32_t> v) {
+        std::erase(v, id);
+        return v;
+      };
+      std::vector<uint32_t> own, own_others, kept, kept_others;
+      g.query_own(id, q, memo[id], [&](uint32_t o) { own.push_back(o); });
+      g.query_own_others(id, q, memo_others[id], [&](uint32_t o) { own_others.push_back(o); });
+      g.query_kept(id, q, memo[id], [&](uint32_t o) { kept.push_back(o); });
+      g.query_kept_others(id, q, memo_others[id], [&](uint32_t o) { kept_others.push_back(o); });
+      ASSERT_EQ(own_others, without_self(own)) << "frame " << frame << " mover " << id;
+      ASSERT_EQ(kept_others, without_self(kept)) << "frame " << frame << " mover " << id;
+      ASSERT_NE(std::find(own.begin(), own.end(), id), own.end()) << "itself, frame " << frame;
     }
   }
 }
