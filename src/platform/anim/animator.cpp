@@ -472,34 +472,11 @@ void Animator::SetBool(std::string_view name, bool value) {
 
 bool Animator::GetBool(std::string_view name) { return bools.items.value(param_index(name)); }
 
-namespace {
-// A name of at most 8 bytes as a number: its bytes in order, then zeros. The string's own
-// storage holds at least 8 bytes whenever its capacity is 7 or more (one more for the
-// terminating zero), as a short string's always is, so the bytes are read in one load and
-// those past the name masked off.
-uint64_t short_name(const std::string& b) {
-  static_assert(std::endian::native == std::endian::little);
-  const size_t n = b.size();
-  uint64_t x = 0;
-  if (b.capacity() < 7) {
-    std::memcpy(&x, b.data(), n);
-    return x;
-  }
-  std::memcpy(&x, b.data(), 8);
-  return n == 8 ? x : x & ((uint64_t{1} << (8 * n)) - 1);
-}
-}  // namespace
-
-// The clip keeps where its bool was found and, if short, the bool's name as it was then:
-// while the list's mark and the name are the same, so is the place.
-inline bool Animator::wants(const AnimClip& c, ClipState& s) {
-  const std::string& b = c.bool_name;
+// Under the list's mark a name keeps its place, and the clip's bool is as it was when the
+// place was found, or the clips were written since and take_clip found it again.
+inline bool Animator::wants(size_t i, ClipState& s) {
   const AnimParams& list = bools.items;
-  const bool same = s.mark == list.mark() &&
-                    (s.name_len == ClipState::kLong
-                         ? list.name(s.param) == b
-                         : b.size() == s.name_len && short_name(b) == s.name);
-  return list.value(same ? s.param : find_bool(c, s));
+  return list.value(s.mark == list.mark() ? s.param : find_bool(clips.list()[i], s));
 }
 
 // As the list stood before: the place the clip had, if that name still stands there, or a
@@ -510,13 +487,25 @@ int Animator::find_bool(const AnimClip& c, ClipState& s) {
   if (s.param < 0 || s.param >= static_cast<int>(list.size()) || list.name(s.param) != b)
     s.param = param_index(b);
   s.mark = list.mark();
-  const bool fits = b.size() <= ClipState::kName;
-  s.name_len = fits ? static_cast<uint8_t>(b.size()) : ClipState::kLong;
-  s.name = fits ? short_name(b) : 0;
   return s.param;
 }
 
-void AnimWaker::wake_sleeper() { sleeper_->wake(); }
+bool Animator::take_clip(size_t i, ClipState& s) {
+  const AnimClip& c = clips.list()[i];
+  s.has_bool = !c.bool_name.empty();
+  s.loop = c.loop;
+  s.trigger = c.trigger;
+  s.length = c.length;
+  if (s.has_bool) find_bool(c, s);
+  if (s.playing && s.source != c.tracks.data()) {  // the clip was replaced
+    stop_clip(s);
+    return true;
+  }
+  s.n_play = static_cast<uint32_t>(std::min<size_t>(c.tracks.size(), s.n_tracks));
+  return false;
+}
+
+void AnimWaker::wake_sleeper() { reinterpret_cast<Animator*>(word_ & ~kEdited)->wake(); }
 
 bool Animator::clip_playing(const std::string& clip_name) const {
   for (size_t i = 0; i < clips.size() && i < state_.size(); ++i)
@@ -529,27 +518,29 @@ bool Animator::clip_playing(const std::string& clip_name) const {
 void Animator::update() {
   const float dt = engine().delta_time();
   if (dt <= 0) return;
-  if (state_.size() != clips.size()) {
+  const bool resized = state_.size() != clips.size();
+  if (resized) {
     // The clip list was replaced (--set, game code): undo what the old one did first.
     stop_all();
     state_.clear();
     state_.resize(clips.size());
     reported_.assign(clips.size(), {});
   }
+  // The clips written since the last tick (or a new list of states): each clip is taken
+  // again before it plays. A write during this tick (a track on the clips themselves) is
+  // taken for the clips after it, and again in the next tick.
+  bool fresh = clips.waker_.edited() || resized;
+  if (fresh) clips.waker_.word_ &= ~AnimWaker::kEdited;
   const AnimClips::List& list = clips.list();
   bool idle = true;  // nothing plays, and no clip's bool is set
   for (size_t i = 0; i < list.size(); ++i) {
-    const AnimClip& c = list[i];
     ClipState& s = state_[i];
-    const bool want = c.bool_name.empty() || wants(c, s);
+    fresh |= clips.waker_.edited();
     // Only a start, an undo or a write of an active or enabled flag can switch the
     // animator off; the engine called it switched on.
-    bool switched = false;
-    if (s.playing && s.source != c.tracks.data()) {  // the clip was replaced
-      stop_clip(s);
-      switched = true;
-    }
-    if (c.trigger) {
+    bool switched = fresh && take_clip(i, s);
+    const bool want = !s.has_bool || wants(i, s);
+    if (s.trigger) {
       switched |= play_triggered(i, want, dt);
     } else if (want && !s.playing) {
       start_clip(i);
@@ -561,7 +552,10 @@ void Animator::update() {
       s.t += dt;
       switched |= apply(i, false);
     }
-    if (switched && !is_active_and_enabled()) return;  // a track switched the animator off
+    if (switched && !is_active_and_enabled()) {  // a track switched the animator off
+      if (fresh) clips.waker_.word_ |= AnimWaker::kEdited;  // the clips after it not yet taken
+      return;
+    }
     idle &= !want && !s.playing;
   }
   if (idle) sleep();
@@ -571,15 +565,15 @@ void Animator::update() {
 // that finds nothing to do again does nothing either (a clip's bool was found in this one),
 // so passing over it is exact.
 void Animator::sleep() {
-  clips.waker_.sleeper_ = this;
-  bools.items.waker_.sleeper_ = this;
+  clips.waker_.name_sleeper(this);
+  bools.items.waker_.name_sleeper(this);
   bools.items.sleeping_ = true;
   pause_updates();
 }
 
 void Animator::wake() {
-  clips.waker_.sleeper_ = nullptr;
-  bools.items.waker_.sleeper_ = nullptr;
+  clips.waker_.name_sleeper(nullptr);
+  bools.items.waker_.name_sleeper(nullptr);
   bools.items.sleeping_ = false;
   resume_updates();
 }
@@ -596,7 +590,7 @@ bool Animator::play_triggered(size_t i, bool want, float dt) {
   }
   if (!s.playing) return false;
   s.t += dt;
-  if (s.t < clips.list()[i].length) return apply(i, false);
+  if (s.t < s.length) return apply(i, false);
   stop_clip(s);
   return true;
 }
@@ -618,6 +612,7 @@ void Animator::start_clip(size_t i) {
   s.source = c.tracks.data();
   s.tracks.reset(new TrackState[c.tracks.size()]);
   s.n_tracks = static_cast<uint32_t>(c.tracks.size());
+  s.n_play = s.n_tracks;
   std::vector<bool>& reported = reported_[i];
   reported.resize(c.tracks.size(), false);
   GameObject* base = &game_object();
@@ -749,10 +744,10 @@ bool Animator::apply(size_t i, bool force) {
   const AnimClip& c = clips.list()[i];
   ClipState& s = state_[i];
   double t = s.t;
-  if (c.loop) {
-    t = loop_time(s, c.length);
-  } else if (t >= c.length) {
-    t = c.length;
+  if (s.loop) {
+    t = loop_time(s, s.length);
+  } else if (t >= s.length) {
+    t = s.length;
     s.finished = true;
   }
   if (!force && t >= s.quiet_from && t < s.quiet_to) return false;
@@ -760,7 +755,7 @@ bool Animator::apply(size_t i, bool force) {
   // The span of clip time around t in which no track would write: stepped tracks keep
   // their key between two key times; a track that interpolates writes every frame.
   float quiet_from = -HUGE_VALF, quiet_to = HUGE_VALF;
-  const size_t n = std::min<size_t>(c.tracks.size(), s.n_tracks);
+  const size_t n = s.n_play;
   for (size_t k = 0; k < n; ++k) {
     TrackState& ts = s.tracks[k];
     if (!ts.ok) continue;
@@ -919,6 +914,7 @@ void Animator::stop_clip(ClipState& s) {
   }
   s.tracks.reset();
   s.n_tracks = 0;
+  s.n_play = 0;
 }
 
 ENG_REGISTER_COMPONENT(Animator);

@@ -110,20 +110,31 @@ class Animator;
 // Beside each of the two lists an animator's tick reads (its clips and its bools): while the
 // animator passes over its ticks because they had nothing to do, it is named here, and every
 // change made through the list's own members wakes it. A copy of a list never names one.
+// The clips' waker also says whether they may have been written since the animator's last
+// tick (the low bit of the same word, an animator starting a cache line): until then the
+// tick plays from what it kept of each clip and reads no clip.
 class AnimWaker {
  public:
   AnimWaker() = default;
   AnimWaker(const AnimWaker&) {}
   AnimWaker& operator=(const AnimWaker&) { return *this; }
   void wake() {
-    if (sleeper_) [[unlikely]]
+    if (word_ > kEdited) [[unlikely]]
       wake_sleeper();
+  }
+  // A write of the clips: wakes a sleeper, then says so.
+  void note_edit() {
+    wake();
+    word_ |= kEdited;
   }
 
  private:
   friend class Animator;
+  static constexpr uintptr_t kEdited = 1;
   [[gnu::cold, gnu::noinline]] void wake_sleeper();
-  Animator* sleeper_ = nullptr;
+  bool edited() const { return (word_ & kEdited) != 0; }
+  void name_sleeper(Animator* a) { word_ = reinterpret_cast<uintptr_t>(a) | (word_ & kEdited); }
+  uintptr_t word_ = 0;  // the sleeper, or 0; kEdited: see above
 };
 
 // An animator's named bools, in the order they were made. A name keeps its place until the
@@ -180,10 +191,11 @@ struct AnimBools {
 };
 
 // An animator's clips: a list read freely, and changed only through members that wake the
-// animator (see AnimWaker): assignment, a clip reached for writing (operator[], front,
-// back, a mutable iterator) and the list's own edits. A reference to a clip is good for
-// writing until the next frame: an animator with nothing to do may pass over its ticks
-// from then on, and sees only writes that go through the list again.
+// animator and tell it the clips changed (see AnimWaker): assignment, a clip reached for
+// writing (operator[], front, back, a mutable iterator) and the list's own edits. A
+// reference to a clip is good for writing until the next frame: from then on the animator
+// plays from what it kept of each clip, or passes over its ticks, and sees only writes
+// that go through the list again.
 class AnimClips {
  public:
   using List = std::vector<AnimClip>;
@@ -191,7 +203,7 @@ class AnimClips {
   AnimClips(const AnimClips& o) : list_(o.list_) {}
   AnimClips& operator=(const AnimClips& o) { return *this = o.list_; }
   AnimClips& operator=(List list) {
-    waker_.wake();
+    waker_.note_edit();
     list_ = std::move(list);
     return *this;
   }
@@ -208,7 +220,7 @@ class AnimClips {
 
   // Every way to write goes through edit().
   List& edit() {
-    waker_.wake();
+    waker_.note_edit();
     return list_;
   }
   AnimClip& operator[](size_t i) { return edit()[i]; }
@@ -333,16 +345,20 @@ class alignas(64) Animator : public Component {
     double saved[4] = {};  // value at the clip's start (a rotation: its quaternion)
     JsonValue saved_json;  // the same, for stepped fields
   };
-  struct alignas(64) ClipState {  // one cache line: all a frame reads of it
+  // One cache line: all a frame reads of a clip. What the frame needs of the clip itself
+  // (whether it has a bool, loop, trigger, length, how many of its tracks to play) is kept
+  // here, taken again on the first tick after the clips were written (see AnimWaker).
+  struct alignas(64) ClipState {
     bool playing = false;
     bool finished = false;  // a once clip past its length: nothing more to write
     bool armed = true;      // a trigger clip may start: its bool was seen false since
-    // The clip's bool as it was when `param` was found, if at most kName characters
-    // (kLong: longer, compared with the list's name instead).
-    static constexpr size_t kName = 8;
-    static constexpr uint8_t kLong = 0xFF;
-    uint8_t name_len = kLong;
+    bool has_bool : 1 = false;
+    bool loop : 1 = false;
+    bool trigger : 1 = false;
     int param = -1;  // index into bools.items, -1 until looked up
+    float length = 0;
+    // The tracks a frame plays: the clip's when it started, fewer if they were cut since.
+    uint32_t n_play = 0;
     double t = 0;
     // A loop clip's time is t less this, a whole number of lengths (see loop_time).
     double period = 0;
@@ -353,7 +369,6 @@ class alignas(64) Animator : public Component {
     std::unique_ptr<TrackState[]> tracks;
     uint32_t n_tracks = 0;
     uint32_t mark = 0;  // bools.items' mark when `param` was found; 0: not yet
-    uint64_t name = 0;  // its bytes, then zeros (see short_name)
   };
   static_assert(sizeof(ClipState) == 64);
 
@@ -362,9 +377,12 @@ class alignas(64) Animator : public Component {
     return slot.mark_ == bools.items.mark() ? slot.index_ : find_again(name, slot);
   }
   [[gnu::cold, gnu::noinline]] int find_again(std::string_view name, AnimParamSlot& slot);
-  // Whether the clip's bool is set; finds it again when the list or the clip's bool changed.
-  bool wants(const AnimClip& c, ClipState& s);
+  // Whether the clip's bool is set; finds it again when the list changed.
+  bool wants(size_t i, ClipState& s);
   [[gnu::cold, gnu::noinline]] int find_bool(const AnimClip& c, ClipState& s);
+  // Takes what a frame needs of clip i again after the clips were written; true if it
+  // stopped the clip, whose tracks were replaced.
+  [[gnu::noinline]] bool take_clip(size_t i, ClipState& s);
   void start_clip(size_t i);
   void stop_clip(ClipState& s);
   bool play_triggered(size_t i, bool want, float dt);  // true as apply, or on a start or undo

@@ -416,6 +416,51 @@ TEST_F(Anim, AClipsBoolRenamedInPlaceIsFollowedOnTheNextFrame) {
   }
 }
 
+// What a playing clip's frame needs of the clip (loop, length, how many tracks) is kept
+// with its play record; a write of the clip in place must still be followed on the next
+// frame, as if the clip were read every frame.
+TEST_F(Anim, AClipWrittenInPlaceWhilePlayingIsFollowedOnTheNextFrame) {
+  struct Write {
+    const char* what;
+    void (*write)(eng::AnimClip& c);
+    void (*then)(Anim& t);
+  };
+  const Write writes[] = {
+      {"no longer a loop", [](eng::AnimClip& c) { c.loop = false; },
+       [](Anim& t) {
+         t.steps(20);
+         EXPECT_NEAR(t.probe->f, 1, 1e-4f) << "held at its length";
+       }},
+      {"a shorter length", [](eng::AnimClip& c) { c.length = 0.5f; },
+       [](Anim& t) {
+         t.steps(10);
+         EXPECT_NEAR(t.probe->f, 0.2f, 1e-4f) << "0.7 s into a loop of 0.5 s";
+       }},
+      {"its tracks cut to the first", [](eng::AnimClip& c) { c.tracks.resize(1); },
+       [](Anim& t) {
+         const double d = t.probe->d;
+         t.steps(3);
+         EXPECT_EQ(t.probe->d, d) << "the cut track is no longer played";
+         EXPECT_NEAR(t.probe->f, 0.35f, 1e-4f);
+         t.anim->SetBool("B", false);
+         t.steps(1);
+         EXPECT_EQ(t.probe->d, 0) << "but still undone";
+         EXPECT_EQ(t.probe->f, 0);
+       }},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.what);
+    load(Json::parse(R"([{"name": "c", "bool": "B", "loop": true, "length": 1, "tracks": [
+        {"path": "", "component": "AnimProbe", "field": "f", "keys": [[0, 0], [1, 1]]},
+        {"path": "", "component": "AnimProbe", "field": "d", "keys": [[0, 0], [1, 1]]}]}])"));
+    anim->SetBool("B", true);
+    steps(5);
+    ASSERT_NEAR(probe->f, 0.2f, 1e-4f);
+    w.write(anim->clips[0]);
+    w.then(*this);
+  }
+}
+
 // An animator with nothing playing and every bool clear passes over its ticks. Each way its
 // bools or clips are written from outside is taken up on the next frame all the same.
 TEST_F(Anim, AnIdleAnimatorTakesUpEveryOutsideWriteOnTheNextFrame) {
