@@ -1,6 +1,7 @@
 #include "platform/core/game_object.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/core/engine.h"
@@ -21,8 +22,17 @@ Lanes lanes(const Quat& q) {
   std::memcpy(&v, &q, sizeof v);
   return v;
 }
-// The fourth lane is 0, so that it stays 0 through the sums below.
-Lanes lanes(const Vec3& p) { return Lanes{p.x, p.y, p.z, 0.f}; }
+// The fourth lane is 0, so that it stays 0 through the sums below. The first two floats
+// come in one load (three instructions where lane by lane took five).
+Lanes lanes(const Vec3& p) {
+  uint64_t xy;
+  std::memcpy(&xy, &p.x, sizeof xy);
+  typedef uint64_t Words __attribute__((vector_size(16)));
+  const Words w{xy, 0};
+  Lanes v;
+  std::memcpy(&v, &w, sizeof v);
+  return __builtin_shufflevector(v, Lanes{p.z, 0.f, 0.f, 0.f}, 0, 1, 4, 5);
+}
 // Written whole: the refresh of a child loads its parent's world rotation as one piece.
 void store(Quat& q, Lanes v) { std::memcpy(static_cast<void*>(&q), &v, sizeof q); }
 Vec3 vec(Lanes v) { return {v[0], v[1], v[2]}; }
@@ -40,10 +50,16 @@ Lanes product(Lanes a, Lanes b) {
   return ((splat<3>(a) * b + splat<0>(a) * xs) + splat<1>(a) * ys) + splat<2>(a) * zs;
 }
 
-// Vec3::cross of the first three lanes; b's fourth lane must be 0.
+template <int I, int J, int K>
+Lanes turn_lanes(Lanes v) {
+  return __builtin_shufflevector(v, v, I, J, K, 3);
+}
+
+// Vec3::cross of the first three lanes; b's fourth lane must be 0. Lane x of a * b.yzx -
+// a.yzx * b is a.x * b.y - a.y * b.x, the cross product's z, and so on round: the same
+// products subtracted in the same order as Vec3::cross, with three shuffles instead of four.
 Lanes cross(Lanes a, Lanes b) {
-  return __builtin_shufflevector(a, a, 1, 2, 0, 3) * __builtin_shufflevector(b, b, 2, 0, 1, 3) -
-         __builtin_shufflevector(a, a, 2, 0, 1, 3) * __builtin_shufflevector(b, b, 1, 2, 0, 3);
+  return turn_lanes<1, 2, 0>(a * turn_lanes<1, 2, 0>(b) - turn_lanes<1, 2, 0>(a) * b);
 }
 
 // Quat q * Vec3 v: v + t * w + cross(u, t), with t = cross(u, v) * 2.
@@ -236,8 +252,7 @@ void GameObject::release_scale() const {
   engine_->note_released_scale();
 }
 
-void GameObject::refresh_world() const {
-  if (!world_dirty_) return;
+void GameObject::refresh_dirty() const {
   release_scale();
   if (parent_) {
     parent_->refresh_world();

@@ -88,19 +88,19 @@ class GameObject final : public Object {
   // A clean world value is read where it is asked for: the contact pass and the
   // creatures read hundreds a frame.
   Vec3 position() const {
-    if (world_dirty_) refresh_world();
+    refresh_world();
     return world_pos_;
   }
   void set_position(Vec3 p);
   Quat rotation() const {
-    if (world_dirty_) refresh_world();
+    refresh_world();
     return world_rot_;
   }
   void set_rotation(Quat q);
   Vec3 euler_angles() const { return rotation().euler_angles(); }
   void set_euler_angles(Vec3 e) { set_rotation(Quat::euler(e)); }
   Vec3 lossy_scale() const {
-    if (world_dirty_) refresh_world();
+    refresh_world();
     return world_scale_;
   }
 
@@ -187,7 +187,10 @@ class GameObject final : public Object {
   void forget_kept();
   // Queues it for Engine::take_moved() if it is watched and not queued yet.
   void note_if_watched();
-  void refresh_world() const;
+  void refresh_world() const {
+    if (world_dirty_) refresh_dirty();
+  }
+  void refresh_dirty() const;
   void release_scale() const;
   // Every write of the local position goes through here, which keeps at_origin_.
   void put_local_position(Vec3 p) {
