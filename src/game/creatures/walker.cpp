@@ -40,18 +40,14 @@ void Walker::NMove() {
   if (LP) step_towards(heading_point(), moveSpeed * engine().delta_time());
 }
 
-void Walker::turn_pivot() {
-  eng::GameObject* cp = CP.get();
-  if (!cp) return;
-  const eng::Quat q = cp->rotation();
-  // Most frames find the pivot as the last turn left it: nothing to work out or write.
-  if (q == pivot_set_ && Lrot == pivot_lrot_) return;
+void Walker::turn_pivot_now(eng::GameObject& cp) {
+  const eng::Quat q = cp.rotation();
   // For a pivot turned only about z this is a pure turn to Lrot, the same quaternion at a
   // third of the cost.
   const eng::Quat to =
       q.x == 0.f && q.y == 0.f ? eng::Quat::z_rotation(Lrot) : eng::Quat::euler(q.x, q.y, Lrot);
-  if (!(to == q)) cp->set_rotation(to);
-  pivot_set_ = cp->rotation();
+  if (!(to == q)) cp.set_rotation(to);
+  pivot_set_ = cp.rotation();
   pivot_lrot_ = Lrot;
 }
 
@@ -62,16 +58,19 @@ void Walker::random_heading(int& which, bool keep_heading) {
   if (which == 1) Lrot = static_cast<float>(creature_range(0, -360));
 }
 
+void Walker::work_out_look(eng::Vec3 d) {
+  look_x_ = d.x;
+  look_y_ = d.y;
+  look_to_ = eng::Quat::z_rotation(std::atan2(-d.x, d.y) * eng::kRad2Deg);
+}
+
 void Walker::look_along(eng::Vec3 d) {
   if (d.x == 0.f && d.y == 0.f) return;
   // The turn is a function of d alone, so the same bits give the same turn; compared as
   // bits, since -0 and 0 (equal as floats) turn to quaternions whose zeros differ in sign.
   if (eng::same_bits<uint32_t>(d.x) != eng::same_bits<uint32_t>(look_x_) ||
-      eng::same_bits<uint32_t>(d.y) != eng::same_bits<uint32_t>(look_y_)) {
-    look_x_ = d.x;
-    look_y_ = d.y;
-    look_to_ = eng::Quat::z_rotation(std::atan2(-d.x, d.y) * eng::kRad2Deg);
-  }
+      eng::same_bits<uint32_t>(d.y) != eng::same_bits<uint32_t>(look_y_))
+    work_out_look(d);
   eng::GameObject& g = game_object();
   if (!(g.rotation() == look_to_)) g.set_rotation(look_to_);
 }

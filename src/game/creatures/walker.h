@@ -47,8 +47,13 @@ class Walker : public VoiceHolder {
   void NMove();
 
   // CP's Euler angles become (its quaternion's x, its quaternion's y, Lrot): for a pivot
-  // turned only about z that is a turn to Lrot degrees.
-  void turn_pivot();
+  // turned only about z that is a turn to Lrot degrees. Every walker calls it each frame
+  // and nearly always finds the pivot as the last turn left it, so the check is inlined
+  // into its tick and the turn itself is out of line.
+  void turn_pivot() {
+    eng::GameObject* cp = CP.get();
+    if (cp && !(cp->rotation() == pivot_set_ && Lrot == pivot_lrot_)) turn_pivot_now(*cp);
+  }
   // The coin and the heading: 0 draws Lrot in [0, 360), 1 in (-360, 0]. With
   // `keep_heading` the coin is still drawn but Lrot stays.
   void random_heading(int& which, bool keep_heading = false);
@@ -72,6 +77,10 @@ class Walker : public VoiceHolder {
  private:
   // LP's world position; LP must be set.
   eng::Vec3 heading_point() const;
+  // The pivot's turn, when the pivot or the heading changed.
+  [[gnu::noinline]] void turn_pivot_now(eng::GameObject& cp);
+  // A new direction's turn, kept with the direction.
+  [[gnu::noinline]] void work_out_look(eng::Vec3 d);
 
   // The pivot's rotation after the last turn, and the heading it was turned to.
   eng::Quat pivot_set_{0, 0, 0, 0};
