@@ -45,8 +45,10 @@ class EinScr : public eng::Component {
   void on_trigger_enter(eng::Collider2D& other) override;
   void on_trigger_stay(eng::Collider2D& other) override;
   void on_trigger_exit(eng::Collider2D& other) override;
-  // Only the view area's stay can wake anything.
+  // Only the view area's stay can wake anything, and it does nothing while every sprite it
+  // last looked at is still on (shown_).
   std::span<const std::string_view> stay_tags() const override;
+  eng::QuietStays quiet_stays() const override { return {kChannel, shown_}; }
 
   // Put to sleep: each parked creature goes back to the anchor's place, 0.1 s apart.
   eng::Routine Resetti();

@@ -41,6 +41,15 @@ enum ContactHooks : uint8_t {
   // Its stay_tags() come from the class that gives it its on_trigger_stay. A subclass that
   // handles stays anew without naming its own tags hears them all.
   kStayTagsHold = 8,
+  // Its quiet_stays() comes from the class that gives it its on_trigger_stay, likewise.
+  kQuietStaysHold = 16,
+};
+
+// When a stay handler has nothing to do: while the engine's count of watched changes on
+// `channel` (Engine::watched_changes) stands at `at`. A channel below 0 promises nothing.
+struct QuietStays {
+  int channel = -1;
+  uint64_t at = 0;
 };
 
 class Component : public Object {
@@ -75,6 +84,11 @@ class Component : public Object {
   // from a collider whose object carries none of them does nothing, so the contact pass
   // may pass it over (it looks at the tags again whenever one is written). Empty: any.
   virtual std::span<const std::string_view> stay_tags() const { return {}; }
+  // While the count it names stands at its `at`, this type's on_trigger_stay does nothing,
+  // so the contact pass may pass over its stays. `at` may change only inside that handler:
+  // the pass reads it when it lists the component's stays and again after each stay it
+  // hands it.
+  virtual QuietStays quiet_stays() const { return {}; }
   // The loop that ticks a run of this exact type (ENG_COMPONENT makes it); read once, when
   // the component is made. Null: the update pass calls it through the virtual table.
   virtual UpdateRunner update_runner() const { return nullptr; }
@@ -157,14 +171,16 @@ std::vector<std::string> registered_component_names();
 namespace detail {
 // Takes the three hooks as named on the concrete type: each comes from the class that
 // declares it last, and Component itself means "not overridden".
-template <class E, class S, class X, class T>
+template <class E, class S, class X, class T, class Q>
 constexpr uint8_t contact_hooks_of(void (E::*)(Collider2D&), void (S::*)(Collider2D&),
                                    void (X::*)(Collider2D&),
-                                   std::span<const std::string_view> (T::*)() const) {
+                                   std::span<const std::string_view> (T::*)() const,
+                                   QuietStays (Q::*)() const) {
   return (std::is_same_v<E, Component> ? 0 : kHearsEnter) |
          (std::is_same_v<S, Component> ? 0 : kHearsStay) |
          (std::is_same_v<X, Component> ? 0 : kHearsExit) |
-         (!std::is_same_v<S, Component> && std::is_same_v<S, T> ? kStayTagsHold : 0);
+         (!std::is_same_v<S, Component> && std::is_same_v<S, T> ? kStayTagsHold : 0) |
+         (!std::is_same_v<S, Component> && std::is_same_v<S, Q> ? kQuietStaysHold : 0);
 }
 
 // Whether a type's update may be the base one, which marks the component as having no
@@ -237,7 +253,8 @@ bool register_component(const char* name) {
   std::unique_ptr<::eng::Component> make_blank() const override { return std::make_unique<Type>(); } \
   uint8_t overridden_contact_hooks() const override {                     \
     return ::eng::detail::contact_hooks_of(&Type::on_trigger_enter, &Type::on_trigger_stay, \
-                                           &Type::on_trigger_exit, &Type::stay_tags); \
+                                           &Type::on_trigger_exit, &Type::stay_tags, \
+                                           &Type::quiet_stays);                   \
   }                                                                       \
   static void eng_tick(::eng::Component* c) { static_cast<Type*>(c)->Type::update(); } \
   bool may_tick() const override {                                        \

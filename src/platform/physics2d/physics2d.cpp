@@ -548,6 +548,30 @@ bool hears_stays_from(const Component& c, const std::string& tag) {
 }
 }  // namespace
 
+void Physics2D::keep_word(StayCall& call, std::vector<StayCall>& out) {
+  Component* c = call.listener;
+  if (!(c->contact_hooks() & kQuietStaysHold)) return;
+  const QuietStays q = c->quiet_stays();
+  if (q.channel < 0 || q.channel >= Engine::kWatchChannels) return;
+  uint32_t* n = calm_of_.find(c);
+  if (n && *n > 1) return;
+  // One already listed gives up its word, unless its pair has ended since.
+  bool gave_up = false;
+  if (n)
+    for (std::vector<StayCall>* list : {&stays_, &out})
+      for (StayCall& k : *list)
+        if (k.calm && k.listener == c) {
+          k.other = &other_of(k);
+          k.calm = 0;
+          gave_up = true;
+        }
+  calm_of_.put(c, gave_up ? 2 : 1);
+  if (gave_up) return;
+  call.calm = 1;
+  call.channel = static_cast<uint32_t>(q.channel);
+  call.calm_at = q.at;
+}
+
 void Physics2D::add_stay_calls(std::vector<StayCall>& out, uint32_t p, uint32_t gen) {
   const Pair& P = pairs_[p];
   for (uint8_t i = 0; i < 2; ++i) {
@@ -563,7 +587,9 @@ void Physics2D::add_stay_calls(std::vector<StayCall>& out, uint32_t p, uint32_t 
         if (!(c->contact_hooks() & kHearsStay) || !c->alive()) continue;
         const bool quiet = !hears_stays_from(*c, tag);
         if (quiet && opens) continue;  // before any listed one: nothing can wake it
-        out.push_back({c, other, gen, p, i, first, opens, body, quiet});
+        StayCall call{c, {other}, gen, p, i, first, opens, body, quiet, 0, 0};
+        keep_word(call, out);
+        out.push_back(call);
         first = opens = false;
       }
     };
@@ -589,6 +615,7 @@ void Physics2D::gather_stays(const std::vector<Handout>& made) {
     stays_gone_ = gone;
     stays_tags_ = tags;
     stays_.clear();
+    calm_of_.clear();
     for (uint32_t p = 0; p < pairs_.size(); ++p) {
       Pair& P = pairs_[p];
       if (P.a != kNone && P.born != pass_ && hears_stays(P)) add_stay_calls(stays_, p, marks_[p].gen);
@@ -623,7 +650,7 @@ bool can_hear(const GameObject& g) { return g.alive() && g.active_in_hierarchy()
   if (!l->alive()) return true;
   const GameObject& t = l->game_object();
   const uint64_t before = removals_;
-  l->on_trigger_stay(*c.other);
+  l->on_trigger_stay(other_of(c));
   return removals_ == before || can_hear(t);
 }
 
@@ -660,12 +687,17 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
   bool hears = true;  // the object of the call is still alive and active
   for (size_t k = 0; k < n;) {
     if (!pair_still_stands(stays, k, before)) continue;
-    const StayCall& c = stays[k];
+    StayCall& c = stays[k];
     // Both objects of the side hear it, even if the contact ends during the first call.
     if (c.opens) hears = !c.body || removals_ == before || can_hear(*stay_target(c));
     ++k;
-    if (hears && !c.quiet) hears = stay_call(c);
+    // Passed over, nothing has changed since the last call.
+    if (!hears || c.quiet || calm_now(c)) continue;
+    hears = stay_call(c);
     const bool stepped = engine_.frame() != frame;
+    // A frame stepped inside the call has made its own list, and the rest of this one is
+    // walked whole.
+    if (c.calm && !stepped && c.listener->alive()) c.calm_at = c.listener->quiet_stays().at;
     if (!stepped && !retold()) continue;
     // The rest of this object's walk: it counted its components before the call, so a
     // listener made since does not hear it; a quiet one does once a tag written since has
@@ -680,7 +712,7 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
       const StayCall& d = stays[k];
       if (!hears || (stepped && !kept(d.listener))) continue;
       if (d.quiet && (engine_.tags_written() == tags ||
-                      !hears_stays_from(*d.listener, d.other->game_object().tag())))
+                      !hears_stays_from(*d.listener, other_of(d).game_object().tag())))
         continue;
       hears = stay_call(d);
     }
@@ -700,7 +732,7 @@ uint32_t Physics2D::after_listener_made(const StayCall& c, uint64_t before) {
   const Pair& P = pairs_[c.pair];
   const Pair::Side& self = P.side[c.side];
   if (!c.body && self.body && (P.hooks[c.side][1] & kHearsStay))
-    call<Call::Stay>(self.body, *c.other, removals_ == before);
+    call<Call::Stay>(self.body, other_of(c), removals_ == before);
   if (c.side == 0 && marks_[c.pair].gen == c.gen) hand_out_side<Call::Stay>(c.pair, 1);
   return c.pair + 1;
 }
@@ -712,7 +744,7 @@ uint32_t Physics2D::hand_out_stays_whole(const std::vector<StayCall>& stays, siz
   while (k < n) {
     if (!pair_still_stands(stays, k, before)) continue;
     const StayCall& c = stays[k];
-    call<Call::Stay>(stay_target(c), *c.other, !c.body || removals_ == before);
+    call<Call::Stay>(stay_target(c), other_of(c), !c.body || removals_ == before);
     for (++k; k < n && stays[k].pair == c.pair && stays[k].side == c.side && !stays[k].opens;) ++k;
     if (retold()) return after_listener_made(c, before);
   }

@@ -300,19 +300,37 @@ class Physics2D final : public EngineSystem {
   // its object's components. A listener that hears stays only from other tags
   // (Component::stay_tags) than the other collider's is left out while no tag is written,
   // unless an earlier listener of its object is listed: then it is listed as quiet, so
-  // that a tag written by that one's call can still reach it.
+  // that a tag written by that one's call can still reach it. A listener that says when
+  // its stays do nothing (Component::quiet_stays) and hears only this one listed stay keeps
+  // its word in the call itself, in place of the other collider (which its call then finds
+  // in the pair), so that a stay it is passed over for reads neither it nor its object.
   struct StayCall {
     Component* listener;
-    Collider2D* other;
+    union {
+      Collider2D* other;  // when not `calm`
+      uint64_t calm_at;   // when `calm`: the listener's QuietStays::at, as it last gave it
+    };
     uint32_t gen;
-    uint32_t pair : 27;  // pairs are numbered densely, far below 2^27
-    uint32_t side : 1;   // of the pair
-    uint32_t first : 1;  // the side's first call: the pair is checked again before it
-    uint32_t opens : 1;  // the first to its object: whether the object still hears is asked
-    uint32_t body : 1;   // to the side's body, after its own object
-    uint32_t quiet : 1;  // the other's tag, as it stood, is none of the listener's
+    uint32_t pair : 25;    // pairs are numbered densely, far below 2^25
+    uint32_t side : 1;     // of the pair
+    uint32_t first : 1;    // the side's first call: the pair is checked again before it
+    uint32_t opens : 1;    // the first to its object: whether the object still hears is asked
+    uint32_t body : 1;     // to the side's body, after its own object
+    uint32_t quiet : 1;    // the other's tag, as it stood, is none of the listener's
+    uint32_t calm : 1;     // it keeps the listener's word
+    uint32_t channel : 1;  // the channel the word counts on
   };
   static_assert(sizeof(StayCall) == 2 * sizeof(void*) + 8);  // 24 bytes on 64-bit targets
+  static_assert(Engine::kWatchChannels <= 2);
+  Collider2D& other_of(const StayCall& c) const {
+    return c.calm ? *pairs_[c.pair].side[c.side ^ 1].col : *c.other;
+  }
+  bool calm_now(const StayCall& c) const {
+    return c.calm && c.calm_at == engine_.watched_changes(static_cast<int>(c.channel));
+  }
+  // The listener's word, if it gives one and hears no other listed stay (one that comes to
+  // hear a second gives up the word it keeps in the first).
+  void keep_word(StayCall& call, std::vector<StayCall>& out);
 
   void add(Collider2D* c);
   void remove(Collider2D* c);
@@ -407,6 +425,10 @@ class Physics2D final : public EngineSystem {
   uint64_t stays_at_ = UINT64_MAX;
   uint64_t stays_gone_ = UINT64_MAX;  // Engine::contact_listeners_gone() when it was made
   uint64_t stays_tags_ = UINT64_MAX;  // Engine::tags_written() when it was made
+  // Listeners that give their word -> 1 while a single listed stay of theirs keeps it
+  // (or kept it, until its pair ended), 2 once they heard two. Made again with the list: one
+  // taken out since may have left its memory to another.
+  physics2d::PointerTable<uint32_t> calm_of_;
   std::vector<Leave> leaves_;
   uint32_t pass_ = 0;
   // Passes are numbered from 1 on, past a wrap too: 0 stands for none in Hot::waits.

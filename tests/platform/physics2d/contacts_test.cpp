@@ -697,6 +697,123 @@ TEST_F(Contacts, TagsNamedForAnotherClassesStayHandlerFilterNothing) {
   EXPECT_EQ(step(), (Log{"a stay rock:Rock"}));
 }
 
+// Acts on a stay only when the count of channel 1 has moved since a stay from a "Calm"
+// area last settled it (a stay from any other area unsettles it), and says so; counts
+// every stay it is given.
+class SettlingStay : public eng::Component {
+  ENG_COMPONENT(SettlingStay)
+ public:
+  std::string label = "?";
+  int given = 0;
+  uint64_t settled = UINT64_MAX;
+  void on_trigger_stay(Collider2D& o) override {
+    ++given;
+    const uint64_t now = engine().watched_changes(1);
+    if (settled == now) return;
+    journal().push_back(label + " stay " + o.game_object().name());
+    settled = o.compare_tag("Calm") ? now : UINT64_MAX;
+  }
+  eng::QuietStays quiet_stays() const override { return {1, settled}; }
+};
+
+// Handles stays anew: the word its parent gives is its parent's handler's.
+class RestlessStay : public SettlingStay {
+  ENG_COMPONENT(RestlessStay)
+ public:
+  void on_trigger_stay(Collider2D& o) override {
+    journal().push_back(label + " stay " + o.game_object().name());
+  }
+};
+
+// A listener that says when its stays do nothing is passed over only then, and hears every
+// stay that can act: added to a live collider, after its count moves, once it hears a second
+// area and then only that one, beside another such listener, and made inside a call.
+TEST_F(Contacts, StaysPassOverOnlyWhileTheListenerSaysTheyDoNothing) {
+  auto spot = [&](const char* name, Vec2 at, float r, const char* tag = nullptr) {
+    GameObject* g = e.create_object(name);
+    g->set_position(Vec3(at));
+    if (tag) g->set_tag(tag);
+    circle(g, r);
+    return g;
+  };
+  GameObject* lamp = e.create_object("lamp");
+  lamp->watch_switches(1);
+  GameObject* a = spot("a", {0, 0}, 1);
+  GameObject* calm = spot("calm", {0.5f, 0}, 0.2f, "Calm");
+  step();
+  auto* s = a->add_component<SettlingStay>();
+  s->label = "a";
+  EXPECT_NE(s->contact_hooks() & eng::kQuietStaysHold, 0);
+  EXPECT_EQ(step(), (Log{"a stay calm"}));
+  s->given = 0;
+  EXPECT_EQ(step(), Log{});
+  EXPECT_EQ(s->given, 0) << "passed over while its count stands";
+  lamp->set_active(false);
+  EXPECT_EQ(step(), (Log{"a stay calm"}));
+  EXPECT_EQ(step(), Log{});
+  EXPECT_EQ(s->given, 1);
+
+  // A second area, after the calm one: settled, it hears nothing from either; once the calm
+  // one has gone, the busy one's stay unsettles it and it hears that one in every pass.
+  GameObject* busy = spot("busy", {-0.5f, 0}, 0.2f);
+  step();
+  EXPECT_EQ(step(), Log{});
+  lamp->set_active(true);
+  EXPECT_EQ(step(), (Log{"a stay calm"}));
+  calm->set_position({10, 0, 0});
+  step();
+  EXPECT_EQ(step(), Log{});
+  lamp->set_active(false);
+  EXPECT_EQ(step(), (Log{"a stay busy"}));
+  EXPECT_EQ(step(), (Log{"a stay busy"}));
+  // Alone in the calm area again, settled by it until its count moves.
+  busy->set_position({-10, 0, 0});
+  calm->set_position({0.5f, 0, 0});
+  step();
+  EXPECT_EQ(step(), (Log{"a stay calm"}));
+  EXPECT_EQ(step(), Log{});
+  lamp->set_active(true);
+  EXPECT_EQ(step(), (Log{"a stay calm"}));
+
+  // Another listener beside it, unsettled by its pond, and then by a brook as well.
+  GameObject* b = spot("b", {20, 0}, 1);
+  spot("pond", {20.5f, 0}, 0.2f);
+  step();
+  b->add_component<SettlingStay>()->label = "b";
+  EXPECT_EQ(step(), (Log{"b stay pond"}));
+  EXPECT_EQ(step(), (Log{"b stay pond"}));
+  spot("brook", {19.5f, 0}, 0.2f);
+  EXPECT_EQ(step(), (Log{"b stay pond"}));  // the brook's enter frame
+  EXPECT_EQ(heard(), (Log{"b stay brook", "b stay pond"}));
+
+  // Made on a live collider by a call of an earlier pair, it hears its stay in that pass.
+  GameObject* c = object("c", {40, 0});
+  circle(c, 1);
+  spot("lake", {40.5f, 0}, 0.2f);
+  step();
+  GameObject* f = spot("f", {50, 0}, 1);
+  spot("fen", {50.5f, 0}, 0.2f);
+  step();
+  c->get_component<ContactLog>()->on = [&](const std::string& what, Collider2D&) {
+    if (what == "stay" && !f->get_component<SettlingStay>())
+      f->add_component<SettlingStay>()->label = "f";
+  };
+  Log all{"b stay brook", "b stay pond", "c stay lake:Untagged", "f stay fen"};
+  EXPECT_EQ(heard(), all);
+  EXPECT_EQ(heard(), all) << "unsettled by its only area";
+
+  // A subclass that handles stays anew hears them all, whatever its parent's word says.
+  GameObject* d = spot("d", {60, 0}, 1);
+  spot("moss", {60.5f, 0}, 0.2f);
+  step();
+  auto* r = d->add_component<RestlessStay>();
+  r->label = "d";
+  r->settled = e.watched_changes(1);
+  EXPECT_EQ(r->contact_hooks() & eng::kQuietStaysHold, 0);
+  all.push_back("d stay moss");
+  EXPECT_EQ(heard(), sorted(all));
+}
+
 // ---- moves between frames ----------------------------------------------------------
 
 TEST_F(Contacts, OnlyWhereItIsAtThePassCounts) {
