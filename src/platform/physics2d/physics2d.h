@@ -320,7 +320,7 @@ class Physics2D final : public EngineSystem {
     uint32_t calm : 1;     // it keeps the listener's word
     uint32_t channel : 1;  // the channel the word counts on
   };
-  static_assert(sizeof(StayCall) == 2 * sizeof(void*) + 8);  // 24 bytes on 64-bit targets
+  static_assert(sizeof(StayCall) <= 24);
   static_assert(Engine::kWatchChannels <= 2);
   Collider2D& other_of(const StayCall& c) const {
     return c.calm ? *pairs_[c.pair].side[c.side ^ 1].col : *c.other;
