@@ -101,14 +101,18 @@ void Grid::rebucket(uint32_t id, const Aabb& box) {
   if (e.where == Cells && finite) {
     Range r = range_of(kept);
     if (r == e.range) {
-      // One walk of each bucket both finds the entry's copy and stamps those it can alter,
-      // the same ones as stamp(b, old, kept) after the copy is written; one edit for all.
+      // One walk of each bucket both finds the entry's copy and stamps those it can alter;
+      // one edit for all. The copy is written in its place, so every walk meets the
+      // entry where it did: another's memo changes only if the entry's box comes to
+      // overlap its box or ceases to, and the entry's own with its box.
       const Aabb old = e.box;
       e.box = kept;
       if (++edits_ == 0) restart_edits();
+      e.changed = edits_;
       auto visit = [&](Item& it) {
         if (it.id == id) it.box = kept;
-        if (aabb_overlap(it.box, old) || aabb_overlap(it.box, kept)) entries_[it.id].changed = edits_;
+        if (aabb_overlap(it.box, old) != aabb_overlap(it.box, kept))
+          entries_[it.id].changed = edits_;
       };
       for (int32_t y = r.y0; y <= r.y1; ++y)
         for (int32_t x = r.x0; x <= r.x1; ++x) {
