@@ -236,25 +236,35 @@ GameObject* Physics2D::body_above(GameObject* go) const {
 
 // Flattened: the compiler would otherwise call out to push each mover on the list.
 [[gnu::flatten]] void Physics2D::take_moves(bool queue) {
+  Hot* const hot = hot_.data();  // nothing here adds a collider
+  Slot* const slots = slots_.data();
   engine_.take_moved_each([&](GameObject* go) {
-    (void)go->position();  // the engine's dirty flags rely on every taken object being read
-    for (uint32_t s = go->watch_cookie(); s != kNone; s = hot_[s].next_on_object) {
+    // The engine's dirty flags rely on every taken object being read.
+    const Vec3 pos = go->position();
+    for (uint32_t s = go->watch_cookie(); s != kNone; s = hot[s].next_on_object) {
       if (!queue) {
         mark_dirty(s);
         continue;
       }
-      Hot& H = hot_[s];
-      if (H.dirty) continue;
-      H.dirty = true;
+      Hot& H = hot[s];
+      if (H.dirty) continue;  // brought up to date whole in the pass
       if (H.waits != pass_) {
         H.waits = pass_;
         check_.push_back(s);
       }
+      // Its shape and box while the object is at hand: the pass would read it again. The
+      // pass updates its grid place in its turn, since the buckets' order is what a query
+      // meets; a new body too, whose contacts end in the pass's order.
+      if (find_body(go) != H.body)
+        H.dirty = true;
+      else
+        pose(s, slots[s], H, pos, go->rotation(), go->lossy_scale());
     }
   });
 }
 
-void Physics2D::reshape(uint32_t s, const Quat& rot, const Vec3& scale) {
+// Out of line: it is rare, and taking the moves is flattened.
+[[gnu::noinline]] void Physics2D::reshape(uint32_t s, const Quat& rot, const Vec3& scale) {
   Slot& S = slots_[s];
   Hot& H = hot_[s];
   S.reshape = false;
@@ -274,29 +284,35 @@ void Physics2D::rebody(uint32_t s, GameObject* body) {
   hot_[s].body = body;
 }
 
-// Inline: the pass runs it for every mover, and a mover mostly only moved.
-[[gnu::always_inline]] inline void Physics2D::refresh(uint32_t s) {
-  Slot& S = slots_[s];
-  Hot& H = hot_[s];
-  H.dirty = false;
+// Inline: every mover is posed, and a mover mostly only moved.
+[[gnu::always_inline]] inline void Physics2D::pose(uint32_t s, Slot& S, Hot& H, const Vec3& pos,
+                                                   const Quat& rot, const Vec3& scale) {
   // The same sums as the whole build (transform_point), so the centre is the same to the
   // bit; rotation and scale are compared bit for bit too, and the box's extents are those
   // the whole build works out.
-  const GameObject& g = *S.go;
-  const Vec3 pos = g.position();
-  const Quat rot = g.rotation();
-  const Vec3 scale = g.lossy_scale();
   if (!S.reshape && std::memcmp(&rot, &S.rot, sizeof rot) == 0 &&
       std::memcmp(&scale, &S.scale, sizeof scale) == 0)
     H.shape.center = {pos.x + S.lever.x, pos.y + S.lever.y};
   else
     reshape(s, rot, scale);
+  H.box = physics2d::box_around(H.shape.center, S.extents);
+}
+
+[[gnu::always_inline]] inline void Physics2D::place(uint32_t s, Hot& H) {
+  // A box the grid keeps where it was is finite: the test is needed only when it moved on.
+  H.valid = grid_.update(s, H.box) || physics2d::aabb_finite(H.box);
+}
+
+[[gnu::always_inline]] inline void Physics2D::refresh(uint32_t s) {
+  Slot& S = slots_[s];
+  Hot& H = hot_[s];
+  H.dirty = false;
+  const GameObject& g = *S.go;
+  pose(s, S, H, g.position(), g.rotation(), g.lossy_scale());
   // A new body means new listeners.
   GameObject* body = find_body(S.go);
   if (body != H.body) rebody(s, body);
-  H.box = physics2d::box_around(H.shape.center, S.extents);
-  // A box the grid keeps where it was is finite: the test is needed only when it moved on.
-  H.valid = grid_.update(s, H.box) || physics2d::aabb_finite(H.box);
+  place(s, H);
 }
 
 void Physics2D::sync() {
@@ -462,25 +478,34 @@ void Physics2D::on_contacts(Engine&) {
   // fresh in the cache. A pair of two checked colliders is tested by the later of the two,
   // when both are up to date.
   constexpr size_t kAhead = 4;  // colliders between asking for the memory and using it
-  for (size_t i = 0; i < check_.size(); ++i) {
-    if (i + kAhead < check_.size()) {
-      const uint32_t t = check_[i + kAhead];
+  // Nothing in the loop adds a collider or queues one: the lists stay where they are.
+  const uint32_t* const check = check_.data();
+  const size_t n = check_.size();
+  Hot* const hot = hot_.data();
+  physics2d::Grid::Memo* const memo = memo_.data();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const uint32_t t = check[i + kAhead];
       __builtin_prefetch(&slots_[t]);
-      __builtin_prefetch(reinterpret_cast<const char*>(&slots_[t]) + 64);
-      __builtin_prefetch(&memo_[t]);
-      __builtin_prefetch(&hot_[t]);
+      __builtin_prefetch(&memo[t]);
+      __builtin_prefetch(&hot[t]);
       grid_.prefetch(t);  // where it was kept: mostly the same cells
     }
-    const uint32_t s = check_[i];
-    Hot& H = hot_[s];
-    if (H.dirty) refresh(s);
+    const uint32_t s = check[i];
+    Hot& H = hot[s];
+    // A mover was posed as its move was taken; placing one again where the grid keeps it
+    // changes nothing, so the few brought up to date between passes (sync) need no mark.
+    if (H.dirty)
+      refresh(s);
+    else if (H.body)  // not freed
+      place(s, H);
     H.waits = 0;
     if (!H.valid) continue;  // also a freed slot
     // Both tests inline at each of the query's call sites: the large entries' loop (an area
     // over the whole field, such as the view) meets every mover, and a call there cost as
     // much as the test.
     auto touching = [&](uint32_t o) __attribute__((always_inline)) {
-      const Hot& O = hot_[o];
+      const Hot& O = hot[o];
       if (O.waits == pass_) return false;  // still to be brought up to date
       if (!(H.trigger || O.trigger) || H.body == O.body || !O.valid) return false;
       return physics2d::aabb_overlap(H.box, O.box) && physics2d::overlap(H.shape, O.shape);
@@ -491,13 +516,13 @@ void Physics2D::on_contacts(Engine&) {
     // Neither hands out the collider itself.
     uint32_t made = kNone;
     bool more = false;
-    grid_.query_kept_others(s, H.box, memo_[s], [&](uint32_t o) __attribute__((always_inline)) {
+    grid_.query_kept_others(s, H.box, memo[s], [&](uint32_t o) __attribute__((always_inline)) {
       if (!touching(o) || seen(s, o)) return;
       more = made != kNone;
       made = o;
     });
     if (more)
-      grid_.query_own_others(s, H.box, memo_[s], [&](uint32_t o) {
+      grid_.query_own_others(s, H.box, memo[s], [&](uint32_t o) {
         if (touching(o) && !seen(s, o)) make_pair(s, o);
       });
     else if (made != kNone)

@@ -220,9 +220,10 @@ class Physics2D final : public EngineSystem {
     bool dirty = false;  // shape, flags or body to be read again
   };
   static_assert(sizeof(Hot) == 64);
-  // What the pass reads of a collider that it brings up to date: the refresh reads the
-  // second line (its object and pose), the end of the pass the first (is it live, its
-  // contacts), so each is read once. A candidate's first line is read when it touches.
+  // What the pass reads of a collider that it brings up to date: the pose of a mover (as
+  // its move is taken) or the refresh reads the second line (its object and pose), the end
+  // of the pass the first (is it live, its contacts), so each is read once. A candidate's
+  // first line is read when it touches.
   struct Link {
     uint32_t pair, other;
   };
@@ -341,9 +342,12 @@ class Physics2D final : public EngineSystem {
   void mark_dirty(uint32_t s);
   void mark_tree(GameObject* go);
   // The engine's moved objects: their colliders marked dirty, and with `queue` put straight
-  // on this pass's list to check, while their records are at hand.
+  // on this pass's list to check and posed, while their records and objects are at hand.
   void take_moves(bool queue);
   void refresh(uint32_t s);  // shape, flags, body and grid place read again
+  // The parts of it: the shape and box where the object stands now, and the grid place.
+  void pose(uint32_t s, Slot& S, Hot& H, const Vec3& pos, const Quat& rot, const Vec3& scale);
+  void place(uint32_t s, Hot& H);
   // The shape built whole for the object's world rotation and scale.
   void reshape(uint32_t s, const Quat& rot, const Vec3& scale);
   void rebody(uint32_t s, GameObject* body);  // its contacts end: new listeners

@@ -833,6 +833,29 @@ TEST_F(Contacts, OnlyWhereItIsAtThePassCounts) {
   EXPECT_EQ(step(), Log{}) << "passing through between two frames touches nothing";
 }
 
+// A query between passes brings the movers up to date early; a move after it still counts
+// where the collider is at the pass, and one that stays put after it is found where it is.
+TEST_F(Contacts, MovesAfterAQueryCountWhereTheyAreAtThePass) {
+  GameObject* a = object("a", {0, 0});
+  GameObject* b = object("b", {5, 0});
+  GameObject* c = object("c", {-5, 0});
+  circle(a, 1);
+  circle(b, 1);
+  circle(c, 1);
+  Physics2D& p = e.system<Physics2D>();
+  step();
+  b->set_position({1, 0, 0});
+  c->set_position({-1, 0, 0});
+  EXPECT_EQ(p.overlap_point({1.5f, 0}).size(), 1u);
+  b->set_position({5, 0, 0});  // out again before the pass; c stays in
+  EXPECT_EQ(heard(), (Log{"a enter c:Untagged", "c enter a:Untagged"}));
+  c->set_position({-5, 0, 0});
+  EXPECT_EQ(p.overlap_point({-5, 0}).size(), 1u);
+  b->set_position({1.5f, 0, 0});
+  EXPECT_EQ(heard(), (Log{"a enter b:Untagged", "a exit c:Untagged", "b enter a:Untagged",
+                          "c exit a:Untagged"}));
+}
+
 TEST_F(Contacts, ParentMoveCarriesChildColliders) {
   GameObject* a = object("a", {0, 0});
   circle(a, 1);
