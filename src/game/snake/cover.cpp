@@ -37,12 +37,25 @@ void Sniff::on_enable() {
   if (!test) start_routine("Speeg", Speeg());
 }
 
+namespace {
+bool same_size(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether the head switches the marks' pictures with the scent view.
+bool view_switched() {
+  SnekHead* sh = SnekHead::sh.get();
+  return sh && sh->toggle;
+}
+}  // namespace
+
+bool Sniff::tick_has_work(const Tick& t) {
+  return !t.held || !same_size(t.size, t.held_at) || view_switched();
+}
+
 void Sniff::update() {
   // A mark's size changes every five seconds; on the frames between, its object is left
   // unread unless something else has touched a held scale since.
-  if (!held_ || std::memcmp(&transcale, &held_at_, sizeof transcale) != 0) write_scale();
-  SnekHead* sh = SnekHead::sh.get();
-  if (sh && sh->toggle && sp) sp->set_enabled(sh->On);
+  if (!tick_->held || !same_size(transcale, tick_->held_at)) write_scale();
+  if (view_switched() && sp) sp->set_enabled(SnekHead::sh->On);
 }
 
 void Sniff::write_scale() {
@@ -52,10 +65,11 @@ void Sniff::write_scale() {
     g.set_local_scale(s);
     return;
   }
-  const bool was_held = held_;
-  held_ = g.hold_local_scale(s);
-  held_at_ = transcale;
-  if (held_ && !was_held) engine().clear_at_next_release(this, &held_);
+  Tick& t = *tick_;
+  const bool was_held = t.held;
+  t.held = g.hold_local_scale(s);
+  t.held_at = transcale;
+  if (t.held && !was_held) engine().clear_at_next_release(this, &t.held);
 }
 
 eng::Routine Sniff::Speeg() {

@@ -1,6 +1,8 @@
 // Grass overlays and scent marks.
 #pragma once
 
+#include <memory>
+
 #include "platform/core/engine.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/render/sprite_renderer.h"
@@ -29,10 +31,26 @@ class GrassC : public eng::Component {
 // view.
 class Sniff final : public eng::Component {
   ENG_COMPONENT(Sniff)
+
+ private:
+  // What the frame tick reads to find it has nothing to do: the mark's size and the scale
+  // its object holds for it (GameObject::hold_local_scale). While that is held (the engine
+  // clears `held` at the next release of any held scale) and the size is the one last
+  // written, writing again would change nothing. Kept apart from the mark (see
+  // eng::TickRecord), four to a cache line, so that a frame in which nothing has changed
+  // reads neither the mark nor its object. Only the first mark on an object holds; a
+  // second writes every frame as before.
+  struct Tick : eng::TickRecord {
+    float size = 1;
+    float held_at = 0;
+    bool held = false;
+  };
+  std::unique_ptr<Tick> tick_ = std::make_unique<Tick>();
+
  public:
   eng::Ref<eng::SpriteRenderer> sp;
-  float transcale = 1;
-  bool test = false;  // a permanent mark
+  float& transcale = tick_->size;  // the authored field, in the tick record
+  bool test = false;               // a permanent mark
 
   template <class V>
   void fields(V& v) {
@@ -48,18 +66,15 @@ class Sniff final : public eng::Component {
   void update() override;
   eng::Routine Speeg();
 
+  const void* tick_record() const override { return tick_.get(); }
+  // False while the size is the one its object holds and the scent view is not being
+  // switched: update would then do nothing.
+  static bool tick_has_work(const Tick& t);
+
  private:
   void write_scale();
 
-  // The scale its object holds for it (GameObject::hold_local_scale): while it is held
-  // (the engine clears held_ at the next release of any held scale) and the size is the
-  // one last written, writing again would change nothing, and the frame tick reads
-  // neither the object nor the engine. Only the first mark on an object holds; a second
-  // writes every frame as before. What the tick reads lies in 12 bytes after `sp`, on one
-  // cache line of the marks' blocks of 80 bytes.
   bool first_ = false;
-  bool held_ = false;
-  float held_at_ = 0;
 };
 
 }  // namespace game

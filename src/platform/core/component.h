@@ -92,6 +92,14 @@ class Component : public Object {
   // The loop that ticks a run of this exact type (ENG_COMPONENT makes it); read once, when
   // the component is made. Null: the update pass calls it through the virtual table.
   virtual UpdateRunner update_runner() const { return nullptr; }
+  // A final type whose tick has nothing to do on most frames may keep everything that
+  // decides so in a small record of its own (a TickRecord, made with the component and
+  // kept for its life), name it here and declare `static bool tick_has_work(const R&)`
+  // for its record type R: a run of that type (see ENG_COMPONENT) then reads the records,
+  // which lie side by side, and touches a component only to call the update that its
+  // record says has work. The test must hold whenever update would do anything. Read
+  // once, when the component is made.
+  virtual const void* tick_record() const { return nullptr; }
   // Whether this exact type may have a frame tick (ENG_COMPONENT works it out); read once,
   // when the component is made. One that has none (its update is the base one) never
   // joins the update list: its tick would only mark it idle.
@@ -159,6 +167,13 @@ class Component : public Object {
   // Routines owned by this component, live or not yet freed, newest first (linked
   // through the records).
   RoutineRec* routines_ = nullptr;
+};
+
+// The base of a tick record (Component::tick_record): from the block store, apart from the
+// components, so the records of components made one after another share cache lines.
+struct TickRecord {
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 using ComponentFactory = std::unique_ptr<Component> (*)();
@@ -234,6 +249,38 @@ void run_updates(UpdateList& l, std::size_t i, std::size_t end) {
     ++i;
   }
 }
+
+template <class R>
+R tick_record_of(bool (*)(const R&));
+
+// A run of a type with tick records: each ready updater's record is read, and the
+// component only where the record says its tick has work.
+template <class T>
+void run_recorded(UpdateList& l, std::size_t i, std::size_t end) {
+  // A subclass would inherit a test that knows nothing of its own update.
+  static_assert(std::is_final_v<T> && !may_be_base_update(&T::update));
+  using Record = decltype(tick_record_of(&T::tick_has_work));
+  Component* const* items = l.items_.data();
+  const uint8_t* ready = l.ready_.data();
+  const void* const* records = l.records_.data();
+  while (i < end) {
+    if (!ready[i]) {
+      i = l.past_idle(i, end);
+      continue;
+    }
+    if (T::tick_has_work(*static_cast<const Record*>(records[i]))) T::eng_tick(items[i]);
+    ++i;
+  }
+}
+
+// The loop for a run of type T.
+template <class T>
+constexpr UpdateRunner runner_of() {
+  if constexpr (requires { &T::tick_has_work; })
+    return &run_recorded<T>;
+  else
+    return &run_updates<&T::eng_tick, may_be_base_update(&T::update)>;
+}
 }  // namespace detail
 
 template <class T>
@@ -263,10 +310,7 @@ bool register_component(const char* name) {
   }                                                                       \
   ::eng::UpdateRunner update_runner() const override {                    \
     /* A subclass without this macro may tick differently: it takes the virtual call. */ \
-    return typeid(*this) == typeid(Type)                                  \
-               ? &::eng::detail::run_updates<&Type::eng_tick,             \
-                     ::eng::detail::may_be_base_update(&Type::update)>    \
-               : nullptr;                                                 \
+    return typeid(*this) == typeid(Type) ? ::eng::detail::runner_of<Type>() : nullptr; \
   }
 
 // Lets scene data name the type. Put it in the type's .cpp file.

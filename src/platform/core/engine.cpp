@@ -133,7 +133,7 @@ void Engine::register_component(Component* c) {
     ++contact_listeners_made_;
   }
   components_.push_back(c);
-  if (c->may_tick()) c->update_slot_ = updates_.add(c, c->update_runner());
+  if (c->may_tick()) c->update_slot_ = updates_.add(c, c->update_runner(), c->tick_record());
 }
 
 void Engine::set_update_ready(Component* c, bool ready) {

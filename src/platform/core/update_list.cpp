@@ -3,18 +3,25 @@
 #include <algorithm>
 
 #include "platform/core/component.h"
+#include "platform/memory/slab.h"
 
 namespace eng {
 
-uint32_t UpdateList::add(Component* c, UpdateRunner run) {
+void* TickRecord::operator new(std::size_t size) { return detail::slab_alloc_apart(size); }
+void TickRecord::operator delete(void* p, std::size_t size) noexcept {
+  detail::slab_free_apart(p, size);
+}
+
+uint32_t UpdateList::add(Component* c, UpdateRunner run, const void* record) {
   if (in_pass_) {
-    added_.push_back({c, run, 0});
+    added_.push_back({c, run, record, 0});
     return static_cast<uint32_t>(items_.size() + added_.size() - 1);
   }
   const auto slot = static_cast<uint32_t>(items_.size());
   items_.push_back(c);
   ready_.push_back(0);
   runners_.push_back(run);
+  records_.push_back(record);
   extend_runs(slot);
   return slot;
 }
@@ -49,6 +56,7 @@ void UpdateList::take_added() {
     items_.push_back(a.c);
     ready_.push_back(a.ready);
     runners_.push_back(a.run);
+    records_.push_back(a.record);
     extend_runs(slot);
   }
   added_.clear();
@@ -89,11 +97,13 @@ void UpdateList::compact() {
     c->update_slot_ = static_cast<uint32_t>(w);
     ready_[w] = ready_[i];
     runners_[w] = runners_[i];
+    records_[w] = records_[i];
     items_[w++] = c;
   }
   items_.resize(w);
   ready_.resize(w);
   runners_.resize(w);
+  records_.resize(w);
   runs_.clear();
   same_ = 0;
   for (std::size_t i = 0; i < w; ++i) extend_runs(i);

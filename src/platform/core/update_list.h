@@ -27,15 +27,18 @@ using UpdateRunner = void (*)(UpdateList&, std::size_t begin, std::size_t end);
 namespace detail {
 template <void (*Tick)(Component*), bool MayDrop>
 void run_updates(UpdateList& list, std::size_t i, std::size_t end);
+template <class T>
+void run_recorded(UpdateList& list, std::size_t i, std::size_t end);
 }  // namespace detail
 
 class UpdateList {
  public:
   // Appends a new updater; `run` walks a run of its exact type, or is null (a type the
-  // loop cannot name: virtual calls). Returns its place. One added during run() waits
-  // beside the list until the pass ends (it would not tick in it anyway), so the pass may
-  // keep the list's arrays where they are.
-  uint32_t add(Component* c, UpdateRunner run);
+  // loop cannot name: virtual calls); `record` is its tick record (Component::tick_record),
+  // which a run's loop may read instead of the component. Returns its place. One added
+  // during run() waits beside the list until the pass ends (it would not tick in it
+  // anyway), so the pass may keep the list's arrays where they are.
+  uint32_t add(Component* c, UpdateRunner run, const void* record = nullptr);
   // Whether the updater in that place ticks (places past the end are ignored).
   void set_ready(uint32_t slot, bool ready) {
     if (slot < ready_.size())
@@ -58,6 +61,8 @@ class UpdateList {
  private:
   template <void (*Tick)(Component*), bool MayDrop>
   friend void detail::run_updates(UpdateList&, std::size_t, std::size_t);
+  template <class T>
+  friend void detail::run_recorded(UpdateList&, std::size_t, std::size_t);
 
   // Updaters [begin, end) are all of one exact type, walked by `run`.
   struct Run {
@@ -108,6 +113,7 @@ class UpdateList {
   std::vector<Component*> items_;
   std::vector<uint8_t> ready_;
   std::vector<UpdateRunner> runners_;  // beside each, its type's loop (or null)
+  std::vector<const void*> records_;   // and its tick record (or null)
   std::vector<Run> runs_;              // in order; what lies between is walked by run()
   std::size_t same_ = 0;               // how many at the end share one runner
   bool dirty_ = false;
@@ -115,6 +121,7 @@ class UpdateList {
   struct Added {
     Component* c;
     UpdateRunner run;
+    const void* record;
     uint8_t ready;
   };
   std::vector<Added> added_;

@@ -15,6 +15,8 @@ namespace eng::detail {
 // On a cache line like the store's blocks of 64 bytes: scene objects ask for it.
 void* slab_alloc(std::size_t size) { return ::operator new(size, std::align_val_t{64}); }
 void slab_free(void* p, std::size_t) noexcept { ::operator delete(p, std::align_val_t{64}); }
+void* slab_alloc_apart(std::size_t size) { return ::operator new(size); }
+void slab_free_apart(void* p, std::size_t) noexcept { ::operator delete(p); }
 
 #else
 
@@ -71,19 +73,23 @@ char* take_run() { return static_cast<char*>(::operator new(kRun, std::align_val
 
 // Never torn down: components of engines that outlive static destruction (or are never
 // destroyed) may still be freed late, and the runs are the process's until it ends.
+// One set of classes for the blocks made with their owners, one for those kept apart.
+template <bool kApart>
 SizeClass* classes() {
   static SizeClass* c = new SizeClass[kClasses]{};
   return c;
 }
 
-SizeClass& class_of(std::size_t size) { return classes()[(size + kGrain - 1) / kGrain - 1]; }
+template <bool kApart>
+SizeClass& class_of(std::size_t size) {
+  return classes<kApart>()[(size + kGrain - 1) / kGrain - 1];
+}
 
-}  // namespace
-
-void* slab_alloc(std::size_t size) {
+template <bool kApart>
+void* alloc_in(std::size_t size) {
   if (size == 0) size = 1;
   if (size > kLargest) return ::operator new(size);
-  SizeClass& c = class_of(size);
+  SizeClass& c = class_of<kApart>(size);
   ++c.live;
   if (FreeBlock* b = c.free) {
     c.free = b->next;
@@ -101,14 +107,15 @@ void* slab_alloc(std::size_t size) {
   return p;
 }
 
-void slab_free(void* p, std::size_t size) noexcept {
+template <bool kApart>
+void free_in(void* p, std::size_t size) noexcept {
   if (!p) return;
   if (size == 0) size = 1;
   if (size > kLargest) {
     ::operator delete(p);
     return;
   }
-  SizeClass& c = class_of(size);
+  SizeClass& c = class_of<kApart>(size);
   if (--c.live == 0) {
     // Everything of this size is gone (an engine torn down): the next ones are cut from
     // the first run again, in order, rather than from a free list in the reverse order of
@@ -123,6 +130,13 @@ void slab_free(void* p, std::size_t size) noexcept {
   b->next = c.free;
   c.free = b;
 }
+
+}  // namespace
+
+void* slab_alloc(std::size_t size) { return alloc_in<false>(size); }
+void slab_free(void* p, std::size_t size) noexcept { free_in<false>(p, size); }
+void* slab_alloc_apart(std::size_t size) { return alloc_in<true>(size); }
+void slab_free_apart(void* p, std::size_t size) noexcept { free_in<true>(p, size); }
 
 #endif
 

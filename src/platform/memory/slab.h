@@ -15,4 +15,10 @@ namespace eng::detail {
 void* slab_alloc(std::size_t size);
 void slab_free(void* p, std::size_t size) noexcept;
 
+// The same for blocks a frame reads without their owners (a component's tick record): cut
+// from runs of their own, so those made one after another lie side by side instead of
+// between the references and components made with them.
+void* slab_alloc_apart(std::size_t size);
+void slab_free_apart(void* p, std::size_t size) noexcept;
+
 }  // namespace eng::detail

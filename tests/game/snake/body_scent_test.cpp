@@ -201,6 +201,35 @@ TEST_F(Scent, ItsSizeWrittenFromOutsideIsWrittenBackOnTheNextFrame) {
   EXPECT_EQ(g.local_scale().x, 0.25f);
 }
 
+// Enough marks made one after another are ticked as a run, which reads what decides
+// their ticks apart from the marks: a size written to one of them, a scale written to
+// one's object (which releases every held scale) and the scent view switched all still
+// reach every mark concerned on the next frame.
+TEST_F(Scent, MarksTickedTogetherStillSeeEveryChange) {
+  std::vector<game::Sniff*> marks;
+  for (int i = 0; i < 40; ++i) marks.push_back(mark(true));
+  frames(3);
+  marks[20]->transcale = 0.5f;
+  frames(1);
+  EXPECT_EQ(marks[20]->game_object().local_scale(), (eng::Vec3{0.5f, 0.5f, 1}));
+  EXPECT_EQ(marks[21]->game_object().local_scale(), (eng::Vec3{1, 1, 1}));
+
+  marks[5]->game_object().set_local_scale({3, 3, 1});
+  marks[30]->game_object().set_local_scale({2, 2, 1});
+  frames(1);
+  EXPECT_EQ(marks[5]->game_object().local_scale(), (eng::Vec3{1, 1, 1}));
+  EXPECT_EQ(marks[30]->game_object().local_scale(), (eng::Vec3{1, 1, 1}));
+
+  head->toggle = true;
+  head->On = false;
+  frames(1);
+  for (game::Sniff* s : marks) EXPECT_FALSE(s->sp->enabled());
+  head->toggle = false;
+  head->On = true;
+  frames(1);
+  for (game::Sniff* s : marks) EXPECT_FALSE(s->sp->enabled()) << "left as the view last set it";
+}
+
 // A mark destroyed while it holds its scale is forgotten: a later release reaches the
 // live marks only, and they write their size back.
 TEST_F(Scent, AReleaseAfterAMarkIsGoneReachesTheLiveOnes) {

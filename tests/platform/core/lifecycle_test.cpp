@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -379,6 +380,48 @@ TEST_F(Lifecycle, PausedOrResumedInThePassTakesEffectFromTheNextComponentOn) {
   calls().clear();
   e.step(0.1f);
   EXPECT_EQ(calls(), (Calls{"m.update", "b.update"}));
+}
+
+// A type whose tick record says whether its update has work: a run of it calls only
+// those whose record says so, and reads each record when its updater is reached, so a
+// record an earlier tick of the pass changed counts in the same pass.
+struct Recorded final : eng::Component {
+  ENG_COMPONENT(Recorded)
+  struct Record : eng::TickRecord {
+    bool work = true;
+  };
+  std::unique_ptr<Record> record = std::make_unique<Record>();
+  std::string label;
+  std::function<void()> act;
+  const void* tick_record() const override { return record.get(); }
+  static bool tick_has_work(const Record& r) { return r.work; }
+  void update() override {
+    calls().push_back(label + ".update");
+    if (act) std::exchange(act, nullptr)();
+  }
+};
+
+TEST_F(Lifecycle, ARunOfATypeWithTickRecordsCallsThoseWithWork) {
+  std::vector<Recorded*> r;
+  for (int i = 0; i < kRun; ++i) {
+    r.push_back(e.create_object("r")->add_component<Recorded>());
+    r.back()->label = "r" + std::to_string(i);
+  }
+  e.step(0.1f);
+  r[1]->record->work = false;
+  r[5]->record->work = false;
+  r[kRun - 1]->set_enabled(false);  // its record says work, but it does not tick
+  r[2]->act = [&] {
+    r[4]->record->work = false;
+    r[5]->record->work = true;
+  };
+  calls().clear();
+  e.step(0.1f);
+  const Calls want = Calls{"r0.update"} + updates("r", 2, 4) + updates("r", 5, kRun - 1);
+  EXPECT_EQ(calls(), want);
+  calls().clear();
+  e.step(0.1f);
+  EXPECT_EQ(calls(), want);
 }
 
 // A type without a frame tick of its own is never called in step 3; a subclass that
