@@ -120,8 +120,10 @@ int GameObject::same_name_index() const {
 
 void GameObject::set_parent(GameObject* p, bool world_stays) {
   // The parent first: a call that changes nothing (the sleep anchors' ride, every frame)
-  // then reads one line of the object.
-  if (p == parent_ || !alive() || p == this || (p && is_ancestor_of(p)) || (p && !p->alive()))
+  // then reads one line of the object. An object of another engine is no parent: a marking
+  // walk queues a moved child on the engine of the object it started from.
+  if (p == parent_ || !alive() || p == this || (p && is_ancestor_of(p)) ||
+      (p && (!p->alive() || p->engine_ != engine_)))
     return;
   release_scale();
   Vec3 wp;
@@ -190,8 +192,8 @@ void GameObject::watch_transform(bool on) {
   if (on && parent_) parent_->walk_children_ = true;
 }
 
-inline void GameObject::note_if_watched() {
-  if (watched_ > 0 && !queued_moved_) engine_->note_moved(this);
+inline void GameObject::note_if_watched(const GameObject& by) {
+  if (watched_ > 0 && !queued_moved_) by.engine_->note_moved(this);
 }
 
 void GameObject::mark_transform_dirty() {
@@ -199,16 +201,16 @@ void GameObject::mark_transform_dirty() {
   // is queued (or was taken by a system that then read its world transform, which
   // cleans it). So the walk may stop at an object that is already dirty, and need not
   // look at the children at all while none of them can be clean (walk_children_).
-  note_if_watched();
-  if (!world_dirty_) return mark_clean_subtree<false>();
+  note_if_watched(*this);
+  if (!world_dirty_) return mark_clean_subtree<false>(*this);
   // Its rotation, scale or parent changed: no world rotation or scale kept here or below
   // it is right any more (see mark_clean_subtree).
   if (rot_kept_ || kept_below_) forget_kept();
 }
 
 void GameObject::mark_moved_root() {
-  note_if_watched();
-  if (!world_dirty_) mark_clean_subtree<true>();
+  note_if_watched(*this);
+  if (!world_dirty_) mark_clean_subtree<true>(*this);
 }
 
 // A root that only moved leaves every world rotation and scale below it as it was: the
@@ -217,17 +219,17 @@ void GameObject::mark_moved_root() {
 // says so (kept_below_), from the root down, so that forgetting follows those flags past
 // the dirty objects where the marking walk stops. A clean object never has rot_kept_.
 template <bool kKept>
-void GameObject::mark_clean_subtree() {
+void GameObject::mark_clean_subtree(const GameObject& top) {
   world_dirty_ = true;
   if (walk_children_) {
     walk_children_ = false;
     // Each child's checks are made here rather than in a call of its own: most children
     // are already dirty or have nothing below them to walk.
     for (GameObject* c : children_) {
-      c->note_if_watched();
+      c->note_if_watched(top);
       if (!c->world_dirty_) {
         if constexpr (kKept) c->rot_kept_ = true;
-        c->mark_clean_subtree<kKept>();
+        c->mark_clean_subtree<kKept>(top);
       } else if (!kKept && (c->rot_kept_ || c->kept_below_)) {
         c->forget_kept();
       }

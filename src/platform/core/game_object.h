@@ -57,7 +57,7 @@ class GameObject final : public Object {
   GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
   GameObject* find_child(std::string_view name) const;
   // Re-parents; with world_stays the world position, rotation and scale are kept.
-  // nullptr makes it a root of the scene.
+  // nullptr makes it a root of the scene; an object of another engine is refused.
   void set_parent(GameObject* p, bool world_stays = true);
   GameObject* root();
   bool is_ancestor_of(const GameObject* o) const;
@@ -180,13 +180,17 @@ class GameObject final : public Object {
   // The same for a root whose local position alone changed.
   void mark_moved_root();
   // Marks this clean object and its clean descendants dirty, queueing the watched ones;
-  // with kKept they keep their world rotations and scales (see rot_kept_).
+  // with kKept they keep their world rotations and scales (see rot_kept_). `top` is the
+  // object the walk started from, whose engine queues them (see note_if_watched).
   template <bool kKept>
-  void mark_clean_subtree();
+  void mark_clean_subtree(const GameObject& top);
   // Clears rot_kept_ here and below, after a change of a rotation, a scale or a parent.
   void forget_kept();
-  // Queues it for Engine::take_moved() if it is watched and not queued yet.
-  void note_if_watched();
+  // Queues it for Engine::take_moved() if it is watched and not queued yet, on the engine
+  // of `by` (itself, or the object a marking walk started from: the same engine). A walk
+  // reads each child's fourth line only; its engine pointer lies on the first, which a
+  // collider's object otherwise leaves unread in a frame.
+  void note_if_watched(const GameObject& by);
   void refresh_world() const {
     if (world_dirty_) refresh_dirty();
   }

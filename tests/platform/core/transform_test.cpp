@@ -176,6 +176,30 @@ TEST(TransformWalks, MatchThePlainModelOverRandomEdits) {
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) run_transform_ops(seed);
 }
 
+// A marking walk queues what it reaches on the engine of the object it started from, so
+// an object never hangs under another engine's: with two engines alive, each moved list
+// holds its own objects alone.
+TEST(TransformWalks, EachEngineQueuesItsOwnObjects) {
+  Engine a;
+  Engine b;
+  GameObject* in_a = a.create_object("A");
+  GameObject* root = b.create_object("B");
+  GameObject* child = b.create_object("Child");
+  child->set_parent(in_a);
+  EXPECT_EQ(child->parent(), nullptr) << "another engine's object is no parent";
+  EXPECT_TRUE(in_a->children().empty());
+  child->set_parent(root, false);
+  child->watch_transform(true);
+  (void)child->position();
+  (void)a.take_moved();
+  (void)b.take_moved();
+  root->set_local_position({1, 0, 0});
+  in_a->set_local_position({2, 0, 0});
+  EXPECT_EQ(b.take_moved(), std::vector<GameObject*>{child});
+  EXPECT_TRUE(a.take_moved().empty());
+  child->watch_transform(false);
+}
+
 // A root that only moves leaves the world rotations and scales below it as they were, and
 // their refresh works out the positions alone. Any turn, scale or new parent above a
 // marked object, after the move, must still reach it: through dirty objects where the
