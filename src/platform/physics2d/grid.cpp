@@ -124,6 +124,11 @@ void Grid::rebucket(uint32_t id, const Aabb& box) {
         }
       return;
     }
+    // To other cells, as the plain way below would go unless the buckets grow.
+    if (r.cells() <= kMaxCells &&
+        bucketed_ - static_cast<size_t>(e.range.cells()) + static_cast<size_t>(r.cells()) <=
+            buckets_.size())
+      return move_cells(id, kept, r);
   }
   if (e.where == Large && finite && range_of(kept).cells() > kMaxCells) {
     e.box = kept;
@@ -132,6 +137,39 @@ void Grid::rebucket(uint32_t id, const Aabb& box) {
   unplace(id);
   entries_[id].box = kept;
   place(id);
+}
+
+void Grid::move_cells(uint32_t id, const Aabb& kept, const Range& r) {
+  Entry& e = entries_[id];
+  const Aabb old = e.box;
+  const Range was = e.range;
+  const Item moved{kept, id, r.x0, r.y0};
+  for (int32_t y = was.y0; y <= was.y1; ++y) {
+    for (int32_t x = was.x0; x <= was.x1; ++x) {
+      Bucket& b = bucket(x, y);
+      Item* it = find_item(b, id);
+      if (!it) continue;
+      if (x < r.x0 || x > r.x1 || y < r.y0 || y > r.y1) {
+        erase_item(b, it);
+        continue;
+      }
+      // A cell it keeps: the erase would move the last item into the hole and the push put
+      // the copy at the end. Both in place, with one walk that stamps what both would.
+      Item* last = b.n > Bucket::kInline ? &spills_[b.spill - 1].back() : &b.items[b.n - 1];
+      const Aabb displaced = last->box;
+      if (++edits_ == 0) restart_edits();
+      each_item(b, [&](const Item& i) {
+        if (aabb_overlap(i.box, old) || aabb_overlap(i.box, displaced) || aabb_overlap(i.box, kept))
+          entries_[i.id].changed = edits_;
+      });
+      *it = *last;
+      *last = moved;
+    }
+  }
+  bucketed_ += static_cast<size_t>(r.cells()) - static_cast<size_t>(was.cells());
+  e.box = kept;
+  e.range = r;
+  fill(id);  // the cells it did not cover before
 }
 
 void Grid::remove(uint32_t id) {

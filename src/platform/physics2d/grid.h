@@ -247,6 +247,9 @@ class Grid {
         });
   }
   void rebucket(uint32_t id, const Aabb& box);  // update() for a box that left its kept one
+  // An entry in cells to the kept box `kept` over other cells `r`, the buckets left in the
+  // order unplace() and place() would leave them (a fresh query's order numbers new contacts).
+  void move_cells(uint32_t id, const Aabb& kept, const Range& r);
   void place(uint32_t id);    // into cells or the large list, from its box
   void unplace(uint32_t id);  // out of wherever it is
   void fill(uint32_t id);     // its cells, once per bucket

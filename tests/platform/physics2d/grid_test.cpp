@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <random>
@@ -274,6 +275,53 @@ TEST_F(GridVsScan, KeptQueryMatchesAFreshOneAsASet) {
       ASSERT_EQ(set, touching(fresh)) << "frame " << frame << " mover " << id;
     }
   }
+}
+
+// A move to other cells leaves every bucket in the order that taking the entry out and
+// putting it in again leaves it: the order a fresh query meets entries in, which numbers new
+// contacts. Through crowded cells whose buckets spill, and cells the move keeps.
+TEST_F(GridVsScan, MoveToOtherCellsLeavesTheOrderOfTakingOutAndPuttingIn) {
+  Grid g(8), h(8);
+  std::vector<Aabb> boxes;
+  for (uint32_t id = 0; id < 300; ++id) {
+    const float cx = uni(-20, 20), cy = uni(-20, 20), r = uni(0.3f, 6);
+    boxes.push_back({cx - r, cy - r, cx + r, cy + r});
+    g.insert(id, boxes[id]);
+    h.insert(id, boxes[id]);
+  }
+  auto cells = [](const Aabb& b) {
+    auto c = [](float v) { return static_cast<int>(std::floor(v / 8)); };
+    return std::vector<int>{c(b.x0), c(b.y0), c(b.x1), c(b.y1)};
+  };
+  auto in_order = [](Grid& grid, const Aabb& q) {
+    std::vector<uint32_t> out;
+    grid.query(q, [&](uint32_t id) { out.push_back(id); });
+    return out;
+  };
+  constexpr uint32_t kMovers = 60;
+  const auto vel = velocities(kMovers);
+  int moved_on = 0;
+  for (int frame = 0; frame < 150; ++frame) {
+    for (uint32_t id = 0; id < kMovers; ++id) {
+      Aabb& b = boxes[id];
+      const float dx = 4 * vel[id].first, dy = 4 * vel[id].second;
+      b = {b.x0 + dx, b.y0 + dy, b.x1 + dx, b.y1 + dy};
+      const Aabb before = g.box(id);
+      if (g.update(id, b) || cells(g.box(id)) == cells(before)) {
+        h.update(id, b);
+        continue;
+      }
+      ++moved_on;
+      h.remove(id);
+      h.insert(id, g.box(id));
+    }
+    for (int k = 0; k < 10; ++k) {
+      const float cx = uni(-25, 25), cy = uni(-25, 25), r = uni(1, 12);
+      const Aabb q{cx - r, cy - r, cx + r, cy + r};
+      ASSERT_EQ(in_order(g, q), in_order(h, q)) << "frame " << frame;
+    }
+  }
+  EXPECT_GT(moved_on, 500);
 }
 
 // The queries that leave the entry itself out hand out everything else the plain ones do,
