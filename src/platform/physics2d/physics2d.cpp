@@ -361,6 +361,7 @@ void Physics2D::make_pair(uint32_t s, uint32_t o) {
   P.b = o;
   marks_[p].seen = P.born = pass_;
   P.told[0] = P.told[1] = false;
+  P.listed = false;
   P.hooks_at = UINT64_MAX;  // read when first needed
   for (int i = 0; i < 2; ++i) {
     const uint32_t x = i ? o : s;
@@ -375,6 +376,7 @@ void Physics2D::make_pair(uint32_t s, uint32_t o) {
 
 void Physics2D::end_pair(uint32_t p) {
   Pair P = pairs_[p];
+  if (P.listed) ++listed_ended_;
   Slot& A = slots_[P.a];
   Slot& B = slots_[P.b];
   for (int i = 0; i < 2; ++i)
@@ -598,7 +600,8 @@ void Physics2D::keep_word(StayCall& call, std::vector<StayCall>& out) {
 }
 
 void Physics2D::add_stay_calls(std::vector<StayCall>& out, uint32_t p, uint32_t gen) {
-  const Pair& P = pairs_[p];
+  Pair& P = pairs_[p];
+  const size_t had = out.size();
   for (uint8_t i = 0; i < 2; ++i) {
     Collider2D* other = P.side[i ^ 1].col;
     const std::string& tag = P.side[i ^ 1].go->tag();
@@ -621,6 +624,7 @@ void Physics2D::add_stay_calls(std::vector<StayCall>& out, uint32_t p, uint32_t 
     if (P.hooks[i][0] & kHearsStay) listeners_of(P.side[i].go, false);
     if (P.side[i].body && (P.hooks[i][1] & kHearsStay)) listeners_of(P.side[i].body, true);
   }
+  if (out.size() != had) P.listed = true;
 }
 
 // The calls of the pairs that stand since an earlier pass, in pair order, where a side
@@ -635,12 +639,14 @@ void Physics2D::gather_stays(const std::vector<Handout>& made) {
   auto standing = [&](uint32_t pair, uint32_t gen) {
     return marks_[pair].gen == gen;  // a pair that ended since has a new count
   };
+  bool changed = true;
   if (stays_at_ != now || stays_gone_ != gone || stays_tags_ != tags) {
     stays_at_ = now;
     stays_gone_ = gone;
     stays_tags_ = tags;
     stays_.clear();
     calm_of_.clear();
+    swept_at_ = listed_ended_;
     for (uint32_t p = 0; p < pairs_.size(); ++p) {
       Pair& P = pairs_[p];
       if (P.a != kNone && P.born != pass_ && hears_stays(P)) add_stay_calls(stays_, p, marks_[p].gen);
@@ -651,16 +657,46 @@ void Physics2D::gather_stays(const std::vector<Handout>& made) {
       if (standing(h.pair, h.gen) && hears_stays(pairs_[h.pair])) fresh_made_.push_back(h);
     auto by_pair = [](const Handout& a, const Handout& b) { return a.pair < b.pair; };
     std::sort(fresh_made_.begin(), fresh_made_.end(), by_pair);
-    std::erase_if(stays_, [&](const StayCall& c) { return !standing(c.pair, c.gen); });
+    // Only a listed pair that ended can have left a call behind.
+    changed = swept_at_ != listed_ended_;
+    if (changed)
+      std::erase_if(stays_, [&](const StayCall& c) { return !standing(c.pair, c.gen); });
+    swept_at_ = listed_ended_;
     // Merged in place from the back: the list is written only from the first new pair on.
     fresh_.clear();
     for (const Handout& h : fresh_made_) add_stay_calls(fresh_, h.pair, h.gen);
+    changed = changed || !fresh_.empty();
     size_t i = stays_.size(), j = fresh_.size(), w = i + j;
     stays_.resize(w);
     while (j > 0)
       stays_[--w] = i > 0 && stays_[i - 1].pair > fresh_[j - 1].pair ? stays_[--i] : fresh_[--j];
   }
   made_before_.assign(made.begin(), made.end());
+  // Worth it only where most calls might be passed over: those of listeners that keep a word.
+  if (changed || !loud_kept_) {
+    if (calm_of_.size() * 2 >= stays_.size())
+      index_loud();
+    else
+      loud_kept_ = false;
+  }
+}
+
+void Physics2D::index_loud() {
+  for (int ch = 0; ch < Engine::kWatchChannels; ++ch) calm_counts_[ch] = engine_.watched_changes(ch);
+  loud_.clear();
+  const size_t n = stays_.size();
+  for (size_t k = 0; k < n; ++k) {
+    const StayCall& c = stays_[k];
+    // Alone on its side, its pass over leaves nothing for the calls after it to read.
+    const bool alone =
+        c.first && (k + 1 == n || stays_[k + 1].pair != c.pair || stays_[k + 1].side != c.side);
+    if (!(alone && c.calm && c.calm_at == calm_counts_[c.channel]))
+      loud_.push_back(static_cast<uint32_t>(k));
+  }
+  loud_.push_back(static_cast<uint32_t>(n));  // so that the hand-out's search needs no bound
+  // Kept, but of no use where it would pass over fewer calls than it looks at.
+  if (loud_.size() - 1 > n / 2) loud_.clear();
+  loud_kept_ = true;
 }
 
 namespace {
@@ -696,6 +732,14 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
   gather_stays(made);
   std::vector<StayCall> stays;
   stays.swap(stays_);
+  std::vector<uint32_t> loud;
+  loud.swap(loud_);
+  // While every count stands where the places were listed, only the calls at those places
+  // can do anything; once a call moves a count, every call after it is looked at.
+  bool fast = loud_kept_ && !loud.empty() && counts_stand();
+  loud_kept_ = false;
+  bool settled = false;
+  const uint32_t* at = loud.data();  // the next place to look at, while fast
   const uint64_t kept_at = stays_at_;
   const uint32_t pass_at = pass_;
   stays_at_ = UINT64_MAX;  // taken out: a pass run from inside a call builds its own
@@ -711,6 +755,10 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
   uint64_t before = removals_;
   bool hears = true;  // the object of the call is still alive and active
   for (size_t k = 0; k < n;) {
+    if (fast) {
+      while (*at < k) ++at;
+      if ((k = *at) == n) break;
+    }
     if (!pair_still_stands(stays, k, before)) continue;
     StayCall& c = stays[k];
     // Both objects of the side hear it, even if the contact ends during the first call.
@@ -719,10 +767,15 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
     // Passed over, nothing has changed since the last call.
     if (!hears || c.quiet || calm_now(c)) continue;
     hears = stay_call(c);
+    fast = fast && counts_stand();
     const bool stepped = engine_.frame() != frame;
     // A frame stepped inside the call has made its own list, and the rest of this one is
     // walked whole.
-    if (c.calm && !stepped && c.listener->alive()) c.calm_at = c.listener->quiet_stays().at;
+    if (c.calm && !stepped && c.listener->alive()) {
+      c.calm_at = c.listener->quiet_stays().at;
+      // Settled: it may be passed over from now on.
+      settled = settled || c.calm_at == engine_.watched_changes(static_cast<int>(c.channel));
+    }
     if (!stepped && !retold()) continue;
     // The rest of this object's walk: it counted its components before the call, so a
     // listener made since does not hear it; a quiet one does once a tag written since has
@@ -749,6 +802,10 @@ void Physics2D::hand_out_stays(const std::vector<Handout>& made) {
     if (P.a != kNone && P.born != pass_ && hears_stays(P)) hand_out<Call::Stay>({p, marks_[p].gen});
   }
   stays_.swap(stays);
+  loud_.swap(loud);
+  // Still good only if no call moved a count where the places are used (nor ran a pass of
+  // its own); listed again when a listener has settled since.
+  loud_kept_ = (fast || loud_.empty()) && !settled && pass_ == pass_at;
   // After a pass run from inside a call, the list and the pairs made are that pass's.
   stays_at_ = pass_ == pass_at ? kept_at : UINT64_MAX;
 }

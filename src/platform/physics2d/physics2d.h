@@ -281,6 +281,8 @@ class Physics2D final : public EngineSystem {
     // The hooks (ContactHooks) that each side's object and body override, as they stood
     // when Engine::contact_listeners_made() read `hooks_at`.
     uint8_t hooks[2][2] = {{0, 0}, {0, 0}};
+    // Some call of it joined the list of stays: its end sends the list to be swept.
+    bool listed = false;
     uint64_t hooks_at = UINT64_MAX;
     Side side[2];
   };
@@ -332,6 +334,14 @@ class Physics2D final : public EngineSystem {
   // The listener's word, if it gives one and hears no other listed stay (one that comes to
   // hear a second gives up the word it keeps in the first).
   void keep_word(StayCall& call, std::vector<StayCall>& out);
+  // Whether each channel's count stands where `loud_` was made.
+  bool counts_stand() const {
+    for (int ch = 0; ch < Engine::kWatchChannels; ++ch)
+      if (engine_.watched_changes(ch) != calm_counts_[ch]) return false;
+    return true;
+  }
+  // Lists the calls the hand-out must still look at while every count stands.
+  void index_loud();
 
   void add(Collider2D* c);
   void remove(Collider2D* c);
@@ -429,6 +439,16 @@ class Physics2D final : public EngineSystem {
   uint64_t stays_at_ = UINT64_MAX;
   uint64_t stays_gone_ = UINT64_MAX;  // Engine::contact_listeners_gone() when it was made
   uint64_t stays_tags_ = UINT64_MAX;  // Engine::tags_written() when it was made
+  // Listed pairs that have ended, and their number when the list was last swept of them.
+  uint64_t listed_ended_ = 0, swept_at_ = 0;
+  // The places in stays_ of every call but those that keep a word at each channel's count
+  // as it stood when this was made (`calm_counts_`) and are their side's only call: while
+  // the counts stand there, those are passed over, and the hand-out reads only these; the
+  // list's length last. Made again when the list changes, or after a hand-out in which a
+  // count moved, and only where most of the calls are of listeners that keep a word.
+  std::vector<uint32_t> loud_;
+  uint64_t calm_counts_[Engine::kWatchChannels] = {};
+  bool loud_kept_ = false;
   // Listeners that give their word -> 1 while a single listed stay of theirs keeps it
   // (or kept it, until its pair ended), 2 once they heard two. Made again with the list: one
   // taken out since may have left its memory to another.

@@ -69,6 +69,14 @@ class Contacts : public ::testing::Test {
     c->isTrigger = trigger;
     return c;
   }
+  // A trigger circle on an object of its own that hears nothing.
+  GameObject* spot(const char* name, Vec2 at, float r, const char* tag = nullptr) {
+    GameObject* g = e.create_object(name);
+    g->set_position(Vec3(at));
+    if (tag) g->set_tag(tag);
+    circle(g, r);
+    return g;
+  }
   BoxCollider2D* box(GameObject* g, Vec2 size, bool trigger = true) {
     auto* c = g->add_component<BoxCollider2D>();
     c->size = size;
@@ -729,13 +737,6 @@ class RestlessStay : public SettlingStay {
 // stay that can act: added to a live collider, after its count moves, once it hears a second
 // area and then only that one, beside another such listener, and made inside a call.
 TEST_F(Contacts, StaysPassOverOnlyWhileTheListenerSaysTheyDoNothing) {
-  auto spot = [&](const char* name, Vec2 at, float r, const char* tag = nullptr) {
-    GameObject* g = e.create_object(name);
-    g->set_position(Vec3(at));
-    if (tag) g->set_tag(tag);
-    circle(g, r);
-    return g;
-  };
   GameObject* lamp = e.create_object("lamp");
   lamp->watch_switches(1);
   GameObject* a = spot("a", {0, 0}, 1);
@@ -812,6 +813,57 @@ TEST_F(Contacts, StaysPassOverOnlyWhileTheListenerSaysTheyDoNothing) {
   EXPECT_EQ(r->contact_hooks() & eng::kQuietStaysHold, 0);
   all.push_back("d stay moss");
   EXPECT_EQ(heard(), sorted(all));
+}
+
+// A stay that moves a count reaches the settled listeners of the pairs after it in the same
+// pass; those before it were passed over already and hear it in the next.
+TEST_F(Contacts, AStayThatMovesACountWakesTheSettledListenersAfterIt) {
+  GameObject* lamp = e.create_object("lamp");
+  lamp->watch_switches(1);
+  // Pairs made in this order: b's, x's, a's.
+  GameObject* b = spot("b", {-20, 0}, 1);
+  spot("calm2", {-19.5f, 0}, 0.2f, "Calm");
+  step();
+  GameObject* x = object("x", {0, 0});
+  circle(x, 1);
+  spot("rock", {0.5f, 0}, 0.2f);
+  step();
+  GameObject* a = spot("a", {20, 0}, 1);
+  spot("calm", {20.5f, 0}, 0.2f, "Calm");
+  step();
+  b->add_component<SettlingStay>()->label = "b";
+  a->add_component<SettlingStay>()->label = "a";
+  EXPECT_EQ(step(), (Log{"b stay calm2", "x stay rock:Untagged", "a stay calm"}));
+  EXPECT_EQ(step(), (Log{"x stay rock:Untagged"}));
+
+  bool once = true;
+  x->get_component<ContactLog>()->on = [&](const std::string& what, Collider2D&) {
+    if (what == "stay" && once) lamp->set_active(!lamp->active_self());
+    once = false;
+  };
+  EXPECT_EQ(step(), (Log{"x stay rock:Untagged", "a stay calm"}));
+  EXPECT_EQ(step(), (Log{"b stay calm2", "x stay rock:Untagged"}));
+  EXPECT_EQ(step(), (Log{"x stay rock:Untagged"}));
+}
+
+// Listeners that keep no word, joining one that is passed over: each hears every stay.
+TEST_F(Contacts, ListenersThatKeepNoWordJoiningASettledOneHearEveryStay) {
+  GameObject* a = spot("a", {0, 0}, 1);
+  spot("calm", {0.5f, 0}, 0.2f, "Calm");
+  step();
+  a->add_component<SettlingStay>()->label = "a";
+  EXPECT_EQ(step(), (Log{"a stay calm"}));
+  EXPECT_EQ(step(), Log{});
+  Log all;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "x" + std::to_string(i);
+    GameObject* x = object(name, {20.f * (i + 1), 0});
+    circle(x, 1);
+    spot("rock", {20.f * (i + 1) + 0.5f, 0}, 0.2f);
+    all.push_back(name + " stay rock:Untagged");
+  }
+  step();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(step(), all);
 }
 
 // ---- moves between frames ----------------------------------------------------------
