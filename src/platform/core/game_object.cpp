@@ -70,7 +70,7 @@ Lanes turned(Lanes q, Lanes v) {
 
 }  // namespace
 
-GameObject::GameObject(Engine& e, std::string name) : engine_(&e), name_(std::move(name)) {}
+GameObject::GameObject(Engine& e, std::string name) : name_(std::move(name)), engine_(&e) {}
 
 GameObject::~GameObject() = default;
 

@@ -160,9 +160,9 @@ class GameObject final : public Object {
   void watch_transform(bool on);
   // A number the system that watches the transform keeps with the object (the contact
   // system: the object's first collider), so that it finds its own record of an object
-  // that moved without a lookup. UINT32_MAX until set.
-  uint32_t watch_cookie() const { return watch_cookie_; }
-  void set_watch_cookie(uint32_t c) { watch_cookie_ = c; }
+  // that moved without a lookup: below 2^31 - 1, or UINT32_MAX (none, until set).
+  uint32_t watch_cookie() const { return cookie_ - 1; }
+  void set_watch_cookie(uint32_t c) { cookie_ = (c + 1) & kCookieBits; }
   // From now on every change of this object's own active flag, and its destruction,
   // counts in Engine::watched_changes(channel). For a component that keeps what it last
   // made of the flag and would otherwise have to read this object again to know it is
@@ -204,15 +204,14 @@ class GameObject final : public Object {
 
   // The fields sit by what reads them together, in the object's four cache lines (it is
   // 256 bytes from the block store, which starts it on a line): its name; its tag, flags
-  // and components; its children and local rotation and scale; then its parent, local
-  // position, the marking walk's flags and the world values. A read of a clean world value
-  // (with the parent, as the contact pass and the sleep anchors ask), a marking walk that
-  // reaches an object already dirty and a read of the local position with the parent (the
-  // walkers' heading points, every frame) each read one line.
-  Engine* engine_;
+  // and components; its children, local rotation and scale and its engine; then its
+  // parent, local position, the marking walk's flags and the world values. A read of a
+  // clean world value (with the parent, as the contact pass and the sleep anchors ask), a
+  // marking walk that reaches an object already dirty and a read of the local position
+  // with the parent (the walkers' heading points, every frame) each read one line.
   std::string name_;
 
-  std::string tag_ = "Untagged";
+  alignas(64) std::string tag_ = "Untagged";
   bool active_self_ = true;
   bool active_h_ = false;
   bool in_scene_ = false;
@@ -225,14 +224,20 @@ class GameObject final : public Object {
   std::vector<GameObject*> children_;
   Quat local_rot_{};
   Vec3 local_scale_{1, 1, 1};
-  uint32_t watch_cookie_ = UINT32_MAX;  // in the line the refresh of a moved object reads
+  // The watch cookie plus one (0: none), in the line the refresh of a moved object reads,
+  // in one word with the flag below: a cookie is below 2^31 - 1.
+  static constexpr uint32_t kCookieBits = 0x7fffffff;
+  uint32_t cookie_ : 31 = 0;
   // Dirty, unwatched, its scale not held and nothing kept here or below: marking it dirty
   // again and releasing its scale would do nothing, so a scale write only stores the scale
   // and reads no other line (an animator's pulse on a sprite nobody reads the world of).
   // Set by set_local_scale, which finds that out on the fourth line; cleared by the
   // refresh (on this line, which it reads for the local rotation), by watching the
   // transform and by holding the scale.
-  mutable bool scale_alone_ = false;
+  mutable uint32_t scale_alone_ : 1 = 0;
+  // On the line a marking walk reads for the children, so that it queues the watched ones
+  // on this engine without reading their first lines (see note_if_watched).
+  Engine* engine_;
 
   alignas(64) GameObject* parent_ = nullptr;
   Vec3 local_pos_{};
