@@ -188,8 +188,8 @@ class GameObject final : public Object {
   void forget_kept();
   // Queues it for Engine::take_moved() if it is watched and not queued yet, on the engine
   // of `by` (itself, or the object a marking walk started from: the same engine). A walk
-  // reads each child's fourth line only; its engine pointer lies on the first, which a
-  // collider's object otherwise leaves unread in a frame.
+  // reads a leaf child's fourth line only; its engine pointer lies on its third, which the
+  // walk reads only of an object whose children it visits.
   void note_if_watched(const GameObject& by);
   void refresh_world() const {
     if (world_dirty_) refresh_dirty();
